@@ -8,6 +8,7 @@
 #include "framework/container.h"
 #include "framework/first_frame.h"
 #include "framework/navigator.h"
+#include "framework/picture.h"
 #include "framework/platform/font_warmup.h"
 #include "framework/platform/malloc_arenas.h"
 #include "framework/platform/web_view.h"
@@ -37,7 +38,7 @@ void scheduleScreenshot(QWidget *window)
     bool ok = false;
     const int delay = qEnvironmentVariableIntValue("ZORVIK_SCREENSHOT_DELAY_MS", &ok);
     QTimer::singleShot(ok ? delay : 1500, window, [window, screenshot] {
-        if (!window->grab().save(screenshot))
+        if (!fw::grabPicture(window).save(screenshot))
             LogUtils::printLog(
                 QStringLiteral("AppEngine"), QStringLiteral("截图保存失败: ") + screenshot, {}, LogLevel::warn);
         // The runner's window holds the app's: closing that one ends the run.

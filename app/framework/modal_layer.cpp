@@ -1,6 +1,7 @@
 #include "framework/modal_layer.h"
 
 #include "framework/log_sink.h"
+#include "framework/picture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -329,7 +330,7 @@ void ModalLayer::animateOut(const Overlay &overlay)
     // Its resting place: an overlay closed while coming in goes out from part way, as `shown` says.
     const QRect from = restingRect(content, overlay.options);
     auto *departure
-        = new Departure(this, content->grab(), from, slides, overlay.scrim->color(), overlay.scrim->backdrop);
+        = new Departure(this, fw::grabPicture(content), from, slides, overlay.scrim->color(), overlay.scrim->backdrop);
     departure->setGeometry(rect());
     departure->shown = overlay.scrim->shown;
     departure->show();

@@ -3,6 +3,7 @@
 #include "framework/async.h"
 #include "framework/log_sink.h"
 #include "framework/page_transition.h"
+#include "framework/picture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -489,7 +490,7 @@ QPixmap Navigator::snapshot() const
 {
     if (!m_animationsEnabled || !m_host || !m_host->isVisible() || !m_host->currentWidget())
         return {};
-    return m_host->currentWidget()->grab();
+    return fw::grabPicture(m_host->currentWidget());
 }
 
 void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBack)

@@ -1,5 +1,7 @@
 #include "framework/page_transition.h"
 
+#include "framework/picture.h"
+
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -110,7 +112,7 @@ QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &le
         if (host->layout())
             host->layout()->activate(); // the new page gets its final size before it is grabbed
         QLabel *under = overlay(host, leaving);
-        QLabel *incoming = overlay(host, page->grab());
+        QLabel *incoming = overlay(host, fw::grabPicture(page));
         incoming->setParent(under);
         incoming->show();
         return animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), ms, timing.curve, under);

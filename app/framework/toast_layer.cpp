@@ -10,6 +10,7 @@ namespace fw {
 namespace {
 constexpr int kMargin = ToastLayer::defaultMargin;
 constexpr int kSpacing = 8;
+const char *const kTopBarProperty = "fw_topBar";
 
 enum class Band { Top, Centre, Bottom };
 
@@ -22,6 +23,12 @@ Band bandOf(Qt::Alignment position)
     return Band::Top;
 }
 } // namespace
+
+void markTopBar(QWidget *bar)
+{
+    if (bar)
+        bar->setProperty(kTopBarProperty, true);
+}
 
 ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent)
 {
@@ -90,6 +97,24 @@ void ToastLayer::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+int ToastLayer::topBarBottom() const
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return 0;
+    int bottom = 0;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->property(kTopBarProperty).toBool() || !w->isVisible())
+            continue;
+        const QRect place(w->mapTo(window, QPoint(0, 0)), w->size());
+        // Only a bar along the top: a bar further down the page is no concern of the top edge.
+        if (place.top() <= height() / 4)
+            bottom = std::max(bottom, mapFrom(window, place.bottomLeft()).y() + 1);
+    }
+    return bottom;
+}
+
 void ToastLayer::relayout()
 {
     m_toasts.removeIf([](const Toast &toast) { return toast.widget.isNull(); });
@@ -125,12 +150,17 @@ void ToastLayer::relayout()
     // Later toasts stack away from their edge; the centre band is centred as a block.
     int offsets[3] = { kMargin, (height() - heights[int(Band::Centre)]) / 2, height() - kMargin };
     bool bandStarted[3] = { false, false, false };
+    const bool topSnackbar = std::any_of(
+        placed.begin(), placed.end(), [](const Placed &p) { return p.band == Band::Top && p.edgeMargin >= 0; });
+    const int barBottom = topSnackbar ? topBarBottom() : 0;
     QRegion mask;
     for (Placed &p : placed) {
         int &offset = offsets[int(p.band)];
-        // The first snackbar of an edge sits at its own margin from it.
+        // The first snackbar of an edge sits at its own margin from it (at the top, from the
+        // page's bar when one shows there).
         if (!bandStarted[int(p.band)] && p.edgeMargin >= 0 && p.band != Band::Centre)
-            offset = p.band == Band::Bottom ? height() - p.edgeMargin : p.edgeMargin;
+            offset = p.band == Band::Bottom ? height() - p.edgeMargin
+                                            : (barBottom > 0 ? barBottom + kSpacing : p.edgeMargin);
         bandStarted[int(p.band)] = true;
         if (p.band == Band::Bottom) {
             offset -= p.geometry.height();

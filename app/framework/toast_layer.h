@@ -9,6 +9,10 @@ namespace fw {
 /// The edge a snackbar docks to.
 enum class SnackbarEdge { Bottom, Top };
 
+/// Marks `bar` as the bar along the top of its page: snackbars docked at the top sit below it
+/// while it shows, so they never cover its back control.
+void markTopBar(QWidget *bar);
+
 /// The top window layer: short-lived toasts and snackbars. Toasts sharing a position stack
 /// without overlapping; the layer takes mouse input only on the toasts themselves.
 class ToastLayer : public QWidget {
@@ -45,6 +49,8 @@ private:
 
     void add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs, int margin = defaultMargin);
     void relayout();
+    /// The lowest bottom edge of a shown top bar of the window, in this layer; 0 without one.
+    int topBarBottom() const;
 
     QList<Toast> m_toasts;
 };

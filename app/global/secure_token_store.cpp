@@ -71,6 +71,13 @@ void SecureTokenStore::setToken(QString token)
         fw::fireAndForget(pump(), QStringLiteral("SecureTokenStore.write"));
 }
 
+void SecureTokenStore::eraseStored()
+{
+    m_pending = QString();
+    if (m_loaded && !m_writing)
+        fw::fireAndForget(pump(), QStringLiteral("SecureTokenStore.erase"));
+}
+
 QCoro::Task<bool> SecureTokenStore::flush()
 {
     if (!m_writing && !m_pending)

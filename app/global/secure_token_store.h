@@ -43,6 +43,8 @@ public:
     /// Empty removes the stored token. The new value is visible at once, even while (or if) the
     /// write fails.
     void setToken(QString token);
+    /// Removes the stored token while this run keeps the one it holds: the next start finds none.
+    void eraseStored();
     /// Completes when every pending write is done, with whether the last one succeeded.
     QCoro::Task<bool> flush();
 

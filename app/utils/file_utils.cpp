@@ -78,8 +78,9 @@ QString FileUtils::getCompressFilePath(const QString &filePath)
 
 const QStringList &FileUtils::preservedEntries()
 {
-    static const QStringList names{QStringLiteral("prefs.sqlite"), QStringLiteral("prefs.sqlite-wal"),
-                                   QStringLiteral("prefs.sqlite-shm"), QStringLiteral("session-token")};
+    // Besides the store and the session, the speech-evaluation keys the owner puts there: not a cache.
+    static const QStringList names{ QStringLiteral("prefs.sqlite"), QStringLiteral("prefs.sqlite-wal"),
+        QStringLiteral("prefs.sqlite-shm"), QStringLiteral("session-token"), QStringLiteral("speech-eval-keys.json") };
     return names;
 }
 

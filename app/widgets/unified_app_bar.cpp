@@ -9,6 +9,7 @@
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
+#include "framework/toast_layer.h"
 #include "utils/log_utils.h"
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
@@ -46,6 +47,7 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent) : QWid
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fw::markTopBar(this);
 
     auto *box = new QWidget(this);
     auto *row = new QHBoxLayout(box);

@@ -231,7 +231,9 @@ TEST(ServerCounts, NegativeAndImpossibleFiguresReadAsNone)
         { "zero", Json(0), 0 },
         { "ordinary", Json(120), 120 },
         { "negative", Json(-5), 0 },
-        { "largest 32-bit", Json(2147483647), 2147483647 },
+        { "largest sensible", Json(9999999), 9999999 },
+        { "ten million", Json(10000000), 0 },
+        { "largest 32-bit, a stand-in", Json(2147483647), 0 },
         { "2^31", Json(qint64(2147483648LL)), 0 },
         { "2^62", Json(qint64(1) << 62), 0 },
     };
@@ -259,20 +261,23 @@ TEST(ServerCounts, NegativeAndImpossibleFiguresReadAsNone)
     }
 }
 
-TEST(ServerCounts, ScoresPrintWithOneDecimalWithinABound)
+TEST(ServerCounts, ScoresPrintWholeOrWithOneDecimalWithinABound)
 {
     struct Case {
         double score;
         const char *text;
     } cases[] = {
-        { 0, "0.0" },
+        { 0, "0" },
+        { 1500, "1500" },
+        { 1500.04, "1500" },
+        { -0.01, "0" },
         { 12.34, "12.3" },
         { -7.26, "-7.3" },
         { 999999999.9, "999999999.9" },
         { 1e308, "999999999.9" },
         { -1e308, "-999999999.9" },
         { std::numeric_limits<double>::infinity(), "999999999.9" },
-        { std::numeric_limits<double>::quiet_NaN(), "0.0" },
+        { std::numeric_limits<double>::quiet_NaN(), "0" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.score);

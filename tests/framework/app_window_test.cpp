@@ -221,6 +221,36 @@ TEST_F(AppWindowTest, SnackbarsDockToTheirEdgeAtTheirMargin)
     ASSERT_TRUE(waitUntil([&] { return top.isNull() && bottom.isNull() && topToast.isNull(); }, 3000));
 }
 
+TEST_F(AppWindowTest, ATopSnackbarSitsBelowThePagesTopBarWhileItShows)
+{
+    auto *bar = new QWidget(page());
+    bar->setGeometry(0, 8, page()->width(), 64);
+    fw::markTopBar(bar);
+    bar->show();
+    QWidget *lower = new QWidget(page()); // a marked bar far down the page is not along the top
+    lower->setGeometry(0, 600, page()->width(), 64);
+    fw::markTopBar(lower);
+    lower->show();
+    fw::ToastLayer *toasts = window.toastLayer();
+    struct Case {
+        const char *name;
+        bool barShown;
+        int expectedTop;
+    };
+    for (const Case &c : { Case{ "below the bar", true, 8 + 64 + 8 }, Case{ "no bar: at its margin", false, 10 } }) {
+        SCOPED_TRACE(c.name);
+        bar->setVisible(c.barShown);
+        QPointer<QLabel> snack = block("reminder", "background:#222; color:white;", { 200, 48 });
+        toasts->showSnackbar(snack, 400, fw::SnackbarEdge::Top, 10);
+        EXPECT_EQ(snack->geometry(), QRect(10, c.expectedTop, window.width() - 20, 48));
+        toasts->dismiss(snack);
+    }
+    QPointer<QLabel> bottom = block("bottom", "background:#222; color:white;", { 200, 48 });
+    toasts->showSnackbar(bottom, 400, fw::SnackbarEdge::Bottom, 40);
+    EXPECT_EQ(bottom->y(), window.height() - 40 - 48) << "the bottom edge is not moved";
+    toasts->dismiss(bottom);
+}
+
 TEST_F(AppWindowTest, ModalCompletesWithTheValueGivenToClose)
 {
     auto *dialog = block("dialog", "background:white;", { 300, 160 });

@@ -108,6 +108,7 @@ TEST(ClearExternalCacheTest, KeepsSettingsAndSessionRemovesTheRest)
     writeTestFile(app + QStringLiteral("/tts_cache/deep/a.mp3"));
     writeTestFile(app + QStringLiteral("/.hidden"));
     writeTestFile(app + QStringLiteral("/prefs.sqlite.bad-1"));
+    writeTestFile(app + QStringLiteral("/speech-eval-keys.json"), "keys");
     const QString documents = QDir(app).filePath(QStringLiteral("../documents/book.epub"));
     writeTestFile(documents);
 
@@ -121,6 +122,7 @@ TEST(ClearExternalCacheTest, KeepsSettingsAndSessionRemovesTheRest)
     QFile kept(app + QStringLiteral("/session-token"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_TRUE(left.contains(QStringLiteral("speech-eval-keys.json"))) << "the owner's engine keys are no cache";
     EXPECT_TRUE(QFile::exists(documents)) << "documents live beside the support folder and survive";
 }
 

@@ -21,7 +21,10 @@ QString scoreText(double value)
 {
     if (std::isnan(value))
         value = 0;
-    return QString::number(std::clamp(value, -maxScore, maxScore), 'f', 1);
+    const QString text = QString::number(std::clamp(value, -maxScore, maxScore), 'f', 1);
+    // A whole score reads as one: "1500 分", not "1500.0 分".
+    return text.endsWith(QLatin1String(".0")) ? (text == QLatin1String("-0.0") ? QStringLiteral("0") : text.chopped(2))
+                                              : text;
 }
 
 } // namespace sensible

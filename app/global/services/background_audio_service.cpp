@@ -188,10 +188,8 @@ QCoro::Task<> BackgroundAudioService::startBackgroundPlayback(int repeatCount, i
         const quint64 chain = ++_chain;
         isPaused.set(false);
         isPlaying.set(true);
+        // Each item is spoken at the loop's own rate; the learner's stored rate is left alone.
         _playbackSpeed = speed;
-        co_await m_speech->setRate(itemRate(speed));
-        if (!self)
-            co_return;
         if (_alive(chain))
             fw::fireAndForget(_playNextAudio(chain), QStringLiteral("BackgroundAudioService._playNextAudio"));
     } catch (...) {
@@ -239,9 +237,6 @@ QCoro::Task<> BackgroundAudioService::_playNextAudio(quint64 chain)
         currentSourceIndex.set(toInt(item.value(QStringLiteral("sourceIndex")), -1));
         currentRepeatIndex.set(toInt(item.value(QStringLiteral("repeatIndex")), 0));
         const double rate = itemRate(_playbackSpeed);
-        co_await m_speech->setRate(rate);
-        if (!self)
-            co_return;
         const bool spoken = co_await m_speech->speak(text, language, rate);
         if (!self)
             co_return;
@@ -314,7 +309,7 @@ QCoro::Task<> BackgroundAudioService::_waitByEstimate(quint64 chain)
     const QMap<QString, QString> item = _playQueue.value(currentIndex.value());
     const QString text = item.value(QStringLiteral("text"));
     const QString language = item.value(QStringLiteral("language"), QStringLiteral("ru"));
-    const double rate = m_speech->rate();
+    const double rate = itemRate(_playbackSpeed);
     const qint64 ms = estimateMs(text, language, rate);
     const double perMinute = (language == QLatin1String("ru") ? 120.0 : 200.0) * (1.0 - 0.5 * rate);
     _log(QStringLiteral("使用时间估算等待: %1ms (%2词, 语速: %3, 调整后语速: %4词/分钟)")
@@ -417,22 +412,9 @@ QCoro::Task<> BackgroundAudioService::stopBackgroundPlayback()
 
 void BackgroundAudioService::updatePlaybackSpeed(double speed)
 {
+    // The next item is spoken at the new rate; nothing stored changes.
     _playbackSpeed = speed;
-    const double rate = itemRate(speed);
-    fw::fireAndForget(
-        [](std::shared_ptr<SpeechPlayback> speech, double rate) -> QCoro::Task<> {
-            bool done = false;
-            try {
-                done = co_await speech->setRate(rate);
-            } catch (...) {
-                done = false;
-            }
-            if (!done)
-                LogUtils::printLog(kBackgroundAudioServiceTag, QStringLiteral("更新TTS语速失败: 设置未保存"),
-                    QStringLiteral("speedError"));
-        }(m_speech, rate),
-        QStringLiteral("BackgroundAudioService.updatePlaybackSpeed"));
-    _log(QStringLiteral("TTS语速已更新(rate): %1").arg(rate), QStringLiteral("speed"));
+    _log(QStringLiteral("TTS语速已更新(rate): %1").arg(itemRate(speed)), QStringLiteral("speed"));
 }
 
 QVariantMap BackgroundAudioService::getCurrentPlaybackInfo() const

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 
 const QString kDeepLinkServiceTag = QStringLiteral("DeepLinkService");
@@ -36,7 +38,11 @@ void deepLinkServiceLog(const QString &message, const QString &secTag, LogLevel 
 
 } // namespace
 
-DeepLinkService::DeepLinkService(QObject *parent) : QObject(parent) {}
+DeepLinkService::DeepLinkService(QObject *parent) : QObject(parent)
+{
+    connect(&fw::Navigator::instance(), &fw::Navigator::routeChanged, this,
+        [this](const fw::Routing &routing) { _onRouteShown(routing.current); });
+}
 
 DeepLinkService::~DeepLinkService() = default;
 
@@ -269,11 +275,13 @@ void DeepLinkService::_afterSettle(QString link, QString word, int attempt)
         const bool atEntry = route == Routes::home || route == Routes::splash || route == Routes::termsAgreement;
         if (!atEntry)
             replaceStack(Routes::home);
-        fw::Clock::instance().singleShot(atEntry ? dictionaryAfterHomeMs : dictionaryAfterResetMs, this,
-                                         [this, link, word] {
-                                             _openDictionaryWithWord(word);
-                                             _finish(link);
-                                         });
+        fw::Clock::instance().singleShot(
+            atEntry ? dictionaryAfterHomeMs : dictionaryAfterResetMs, this, [this, link, word] {
+                _whenPagesMayOpen([this, link, word] {
+                    _openDictionaryWithWord(word);
+                    _finish(link);
+                });
+            });
     } catch (...) {
         deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("settleError"), LogLevel::error);
@@ -316,14 +324,16 @@ void DeepLinkService::_navigateToDictionary(QString link, int attempt)
             if (route != Routes::home && route != Routes::splash)
                 replaceStack(Routes::home);
             fw::Clock::instance().singleShot(dictionaryAfterResetMs, this, [this, link] {
-                try {
-                    open(Routes::dictionary, QVariant());
-                } catch (...) {
-                    deepLinkServiceLog(
-                        QStringLiteral("跳转词典页面失败: ") + fw::describeException(std::current_exception()),
-                        QStringLiteral("openDictionaryError"), LogLevel::error);
-                }
-                _finish(link);
+                _whenPagesMayOpen([this, link] {
+                    try {
+                        open(Routes::dictionary, QVariant());
+                    } catch (...) {
+                        deepLinkServiceLog(
+                            QStringLiteral("跳转词典页面失败: ") + fw::describeException(std::current_exception()),
+                            QStringLiteral("openDictionaryError"), LogLevel::error);
+                    }
+                    _finish(link);
+                });
             });
         } catch (...) {
             deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + fw::describeException(std::current_exception()),
@@ -357,6 +367,15 @@ void DeepLinkService::_handleInvite(QString link, QString code, QString makeUpDa
             deepLinkServiceLog(
                 QStringLiteral("当前在 Splash 页面，延迟跳转到注册页面"), QStringLiteral("inviteSplash"));
             fw::Clock::instance().singleShot(registerAfterSplashMs, this, [this, link, code, makeUpDate, challengeId] {
+                _whenPagesMayOpen([this, link, code, makeUpDate, challengeId] {
+                    _openRegister(code, makeUpDate, challengeId);
+                    _finish(link);
+                });
+            });
+            return;
+        }
+        if (currentRoute() == Routes::termsAgreement) {
+            _whenPagesMayOpen([this, link, code, makeUpDate, challengeId] {
                 _openRegister(code, makeUpDate, challengeId);
                 _finish(link);
             });
@@ -388,6 +407,28 @@ void DeepLinkService::_openRegister(const QString &code, const QString &makeUpDa
             QStringLiteral("跳转注册页面失败: ") + fw::describeException(std::current_exception()), {},
             QStringLiteral("DeepLinkService.openRegister"));
     }
+}
+
+void DeepLinkService::_whenPagesMayOpen(std::function<void()> openPage)
+{
+    const QString route = currentRoute();
+    if (route != Routes::splash && route != Routes::termsAgreement) {
+        openPage();
+        return;
+    }
+    deepLinkServiceLog(QStringLiteral("等待首页显示后打开链接页面，当前路由: ") + route, QStringLiteral("held"));
+    m_heldUntilHome.append(std::move(openPage));
+}
+
+void DeepLinkService::_onRouteShown(const QString &route)
+{
+    if (route != Routes::home || m_heldUntilHome.isEmpty())
+        return;
+    const QList<std::function<void()>> held = std::exchange(m_heldUntilHome, {});
+    fw::Clock::instance().singleShot(openAfterStartupMs, this, [held] {
+        for (const std::function<void()> &openPage : held)
+            openPage();
+    });
 }
 
 void DeepLinkService::_finish(const QString &link)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class DeepLinkChannel;
@@ -30,6 +31,8 @@ public:
     static constexpr qint64 dictionaryFromLinkRouteMs = 300;
     static constexpr qint64 registerAfterSplashMs = 500;
     static constexpr qint64 retryDelayMs = 1000;
+    /// A page held over the start-up pages opens this long after the home shows.
+    static constexpr qint64 openAfterStartupMs = 200;
     /// New tries of a failed navigation before it is given up.
     static constexpr int maxRetries = 3;
     /// Longer texts are refused before parsing.
@@ -62,6 +65,9 @@ public:
     bool isInitialized() const { return m_initialized; }
     /// The link whose handling is under way, or empty.
     QString linkInProgress() const { return m_inProgress; }
+    /// Pages waiting for the home: the splash and the terms replace the whole stack when they
+    /// end, so a page a link opened over them would be gone with them.
+    int heldPages() const { return int(m_heldUntilHome.size()); }
 
     /// Handles one link. Never throws.
     void handleDeepLink(const QString &link);
@@ -92,8 +98,12 @@ private:
     void _openRegister(const QString &code, const QString &makeUpDate, const QString &challengeId);
     /// The chain of `link` has ended: it may be handled again.
     void _finish(const QString &link);
+    /// Runs `openPage` now, or once the home shows while a start-up page is current.
+    void _whenPagesMayOpen(std::function<void()> openPage);
+    void _onRouteShown(const QString &route);
 
     bool m_initialized = false;
     QString m_inProgress;
     DeepLinkChannel *m_channel = nullptr;
+    QList<std::function<void()>> m_heldUntilHome;
 };

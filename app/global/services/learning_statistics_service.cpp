@@ -6,6 +6,7 @@
 #include "framework/container.h"
 #include "global/auth_service.h"
 #include "global/services/enveloped_record.h"
+#include "global/services/feature_cache_clearer.h"
 #include "global/services/learning_statistics_palette.h"
 #include "global/services/learning_statistics_storage_service.h"
 #include "global/services/statistics_dates.h"
@@ -59,6 +60,11 @@ LearningStatisticsService &LearningStatisticsService::instance()
     fw::Container &c = fw::Container::instance();
     if (auto *registered = c.tryFind<LearningStatisticsService>())
         return *registered;
+    FeatureCacheClearer::offer(FeatureCacheClearer::learningStatisticsTag, []() -> QCoro::Task<> {
+        if (auto *service = fw::Container::instance().tryFind<LearningStatisticsService>())
+            service->clearCache();
+        co_return;
+    });
     return c.put<LearningStatisticsService>(std::make_unique<LearningStatisticsService>(), {}, true);
 }
 

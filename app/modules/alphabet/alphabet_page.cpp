@@ -19,6 +19,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
+#include "widgets/scroll_restore.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -209,6 +211,14 @@ void AlphabetPage::scheduleRebuild()
 
 void AlphabetPage::rebuild()
 {
+    // A rebuild for the same filter (a letter newly counted, a theme or text step) keeps the
+    // learner's place in the grid; another filter opens at its top.
+    int keptScroll = 0;
+    if (auto *old = m_content->findChild<QScrollArea *>(QStringLiteral("alphabetGrid"));
+        old && m_controller && m_builtFilter == m_controller->currentFilter())
+        keptScroll = old->verticalScrollBar()->value();
+    if (m_controller)
+        m_builtFilter = m_controller->currentFilter();
     K::clearLayout(m_contentLayout);
     const int width = this->width() > 0 ? this->width() : 1280;
     m_builtWidth = width;
@@ -229,8 +239,11 @@ void AlphabetPage::rebuild()
         h->addWidget(buildLeftPanel(panel));
         gridWidth -= panel;
     }
-    h->addWidget(buildGrid(gridWidth), 1);
+    QWidget *grid = buildGrid(gridWidth);
+    h->addWidget(grid, 1);
     m_contentLayout->addWidget(row);
+    if (auto *scroll = qobject_cast<QScrollArea *>(grid))
+        restoreScrollOnceLaidOut(scroll->verticalScrollBar(), keptScroll);
 }
 
 QWidget *AlphabetPage::buildGrid(int width)

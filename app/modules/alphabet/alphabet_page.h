@@ -35,6 +35,7 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     int m_columns = 0;
+    QString m_builtFilter;
     int m_builtWidth = -1;
     bool m_sidePanel = false;
     bool m_rebuildQueued = false;

@@ -201,9 +201,10 @@ void AnnouncementPage::sync()
 {
     if (!m_controller) {
         m_body = Body::empty;
-    } else if (m_controller->announcements.isEmpty()) {
+    } else if (m_controller->announcements.isEmpty() && !m_controller->showAnnualReport.value()) {
         m_body = m_controller->isLoadingData() ? Body::loading : Body::empty;
     } else {
+        // The annual report's card shows whether or not there are announcements.
         m_body = m_columns > 1 ? Body::grid : Body::list;
     }
     m_stack->setCurrentWidget(m_body == Body::loading ? m_loading
@@ -220,7 +221,7 @@ void AnnouncementPage::rebuildItems()
         child->setParent(nullptr);
         child->deleteLater();
     }
-    if (!m_controller || m_controller->announcements.isEmpty())
+    if (!m_controller || (m_controller->announcements.isEmpty() && !m_controller->showAnnualReport.value()))
         return;
     auto *column = new QVBoxLayout(m_items);
     column->setContentsMargins(20, 12, 20, 40);

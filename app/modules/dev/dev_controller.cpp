@@ -11,6 +11,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/global.h"
+#include "global/secure_token_store.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/holiday_egg_service.h"
 #include "global/services/tts/hybrid_tts_service.h"
@@ -258,6 +259,9 @@ void DevController::clearSpData()
         return;
     }
     fw::fireAndForget(prefs->clear(), QStringLiteral("DevController.clearSpData"));
+    // The session token lives beside the store: without it the next start is a first start, not
+    // one signed in without a user record.
+    SecureTokenStore::instance().eraseStored();
 }
 
 QVariantMap DevController::getAudioCacheStats() const

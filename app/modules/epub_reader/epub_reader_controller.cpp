@@ -112,16 +112,18 @@ QCoro::Task<> EpubReaderController::deleteBook(EpubBookModel book)
     bool reload = false;
     std::exception_ptr error;
     try {
-        if (QFileInfo::exists(book.filePath) && !QFile::remove(book.filePath))
-            LogUtils::printLog(tag, QStringLiteral("删除文件失败: ") + book.filePath, {}, LogLevel::warn);
-        const bool remote = book.coverPath
-            && (book.coverPath->startsWith(QStringLiteral("http://"))
-                || book.coverPath->startsWith(QStringLiteral("https://")));
-        if (book.coverPath && !remote && QFileInfo::exists(*book.coverPath) && !QFile::remove(*book.coverPath))
-            LogUtils::printLog(tag, QStringLiteral("删除封面失败: ") + *book.coverPath, {}, LogLevel::warn);
+        // The shelf record goes first: when the shelf cannot be changed the book stays whole and
+        // its card still opens.
         EpubStorageService storage;
         const bool removed = co_await storage.deleteBook(book.id);
         if (removed) {
+            if (QFileInfo::exists(book.filePath) && !QFile::remove(book.filePath))
+                LogUtils::printLog(tag, QStringLiteral("删除文件失败: ") + book.filePath, {}, LogLevel::warn);
+            const bool remote = book.coverPath
+                && (book.coverPath->startsWith(QStringLiteral("http://"))
+                    || book.coverPath->startsWith(QStringLiteral("https://")));
+            if (book.coverPath && !remote && QFileInfo::exists(*book.coverPath) && !QFile::remove(*book.coverPath))
+                LogUtils::printLog(tag, QStringLiteral("删除封面失败: ") + *book.coverPath, {}, LogLevel::warn);
             // A later import of the same file name gets the same id: it must not find these notes.
             EpubNoteService notes;
             co_await notes.deleteNotesByBookId(book.id);

@@ -505,7 +505,7 @@ void EpubReaderViewController::clearSelection()
     hasSelection.set(false);
 }
 
-QCoro::Task<> EpubReaderViewController::saveReaderSettings()
+QCoro::Task<bool> EpubReaderViewController::saveReaderSettings()
 {
     EpubReaderSettings s;
     s.fontSize = fontSize();
@@ -521,6 +521,7 @@ QCoro::Task<> EpubReaderViewController::saveReaderSettings()
     const bool ok = co_await service.saveSettings(s);
     if (!ok)
         log(QStringLiteral("保存设置失败: 存储写入失败"), LogLevel::warn);
+    co_return ok;
 }
 
 void EpubReaderViewController::setChosenTextColor(QColor colour)
@@ -581,11 +582,18 @@ QCoro::Task<> EpubReaderViewController::resetSettings()
     isVerticalScroll.set(false);
     isPageFlip.set(false);
     clickWordAction.set(0);
-    co_await saveReaderSettings();
+    const bool saved = co_await saveReaderSettings();
     if (!self)
         co_return;
     if (const std::optional<QSizeF> size = layoutSize())
         fw::fireAndForget(initializePagination(*size, true), tag + QStringLiteral(".initializePagination"));
+    // Defaults that were not kept would be gone at the next opening: that is no success.
+    if (!saved) {
+        LogUtils::printErrorStack(QStringLiteral("恢复默认设置失败: 设置未能保存"), {},
+            QStringLiteral("EpubReaderViewController.resetSettings"));
+        ToastUtils::showError(QStringLiteral("恢复默认设置失败"));
+        co_return;
+    }
     ToastUtils::showSuccess(QStringLiteral("已恢复为默认设置"));
 }
 

@@ -182,7 +182,7 @@ public:
     /// The text colour the learner keeps (what is stored), shown as far as it reads well.
     QColor chosenTextColor() const { return m_chosenText; }
     void setChosenTextColor(QColor colour);
-    QCoro::Task<> saveReaderSettings();
+    QCoro::Task<bool> saveReaderSettings();
     QCoro::Task<> setBackgroundColor(QColor colour);
     QCoro::Task<> pickBackgroundImage();
     QCoro::Task<> resetSettings();

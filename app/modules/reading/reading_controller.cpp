@@ -40,6 +40,8 @@ QCoro::Task<> ReadingController::loadArticles(bool refresh)
     QPointer<ReadingController> self(this);
     isLoading.set(true);
     for (;;) {
+        // The list a running load-more extends is about to be replaced.
+        ++m_listGeneration;
         if (refresh) {
             currentPage.set(1);
             hasMore.set(true);
@@ -177,9 +179,16 @@ QCoro::Task<> ReadingController::loadMoreArticles()
     isLoadingMore.set(true);
     // The page number moves only with a kept answer: a dropped or failed one leaves it as it was.
     const quint64 generation = m_listGeneration;
+    const bool duringFirstPage = isLoading();
     const QString query = searchQuery();
     const ArticleCategory category = selectedCategory();
     const int page = currentPage() + 1;
+    // Kept only for the list it was asked for: no first page loaded since or meanwhile, and the
+    // same category and query (another tab may have been shown from the cache).
+    const auto stillFor = [&] {
+        return generation == m_listGeneration && !duringFirstPage && !isLoading() && selectedCategory() == category
+            && searchQuery() == query;
+    };
     try {
         ArticleListResult result;
         if (!query.isEmpty()) {
@@ -191,7 +200,7 @@ QCoro::Task<> ReadingController::loadMoreArticles()
         }
         if (!self || closed())
             co_return;
-        if (generation != m_listGeneration) {
+        if (!stillFor()) {
             LogUtils::printLog(kReadingControllerTag, QStringLiteral("列表已重新加载，丢弃第%1页").arg(page));
         } else if (result.offline) {
             // The stand-in never joins a real list; the page stays where it was for a later try.
@@ -205,7 +214,7 @@ QCoro::Task<> ReadingController::loadMoreArticles()
             hasMore.set(false);
         }
     } catch (...) {
-        if (self && generation == m_listGeneration)
+        if (self && stillFor())
             ToastUtils::showInfo(QStringLiteral("加载更多失败"));
     }
     if (self)

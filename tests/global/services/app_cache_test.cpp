@@ -2,6 +2,8 @@
 
 #include "framework/app_paths.h"
 #include "global/services/feature_cache_clearer.h"
+#include "global/services/learning_statistics_service.h"
+#include "modules/quest_learning/services/quest_data_manager.h"
 #include "utils/file_utils.h"
 #include "utils/optimized_image_cache.h"
 
@@ -118,4 +120,26 @@ TEST_F(AppCacheTest, EachStepIsGuardedAndCountedOnItsOwn)
     }
     // Let the speech services' background work end before they are torn down.
     testsupport::spinEvents(100);
+}
+
+// Steps 4 and 10 reach the statistics service's and the quest catalogue's own caches.
+TEST_F(AppCacheTest, TheStatisticsAndTheQuestLevelsAreReallyCleared)
+{
+    FakeServer &fake = useFakeServer();
+    fake.on("GET", LearningStatisticsService::statisticsPath,
+        testsupport::Response::json(R"({"code":200,"data":{}})").withDelay(400));
+    signIn(QStringLiteral("u1"));
+    StudySettingsController &c = registerController();
+    LearningStatisticsService &statistics = LearningStatisticsService::instance();
+    QCoro::Task<std::optional<LearningStatisticsDto>> asking = statistics.getLearningStatistics();
+    ASSERT_TRUE(statistics.isRequestInFlight());
+    QuestDataManager::instance().getAllLevels();
+    ASSERT_TRUE(QuestDataManager::instance().isBuilt());
+
+    runTask(c.clearAppCache());
+    EXPECT_FALSE(statistics.isRequestInFlight()) << "the statistics cache and its in-flight mark are dropped";
+    EXPECT_FALSE(QuestDataManager::instance().isBuilt()) << "the next request rebuilds the levels";
+    runTask(std::move(asking));
+    EXPECT_FALSE(statistics.cachedStatistics().has_value()) << "an answer to a cleared request is not kept";
+    QuestDataManager::setInstance(nullptr);
 }

@@ -125,18 +125,27 @@ TEST_F(BackgroundAudioTest, QueueShapeAndStartIndex)
     }
 }
 
-TEST_F(BackgroundAudioTest, SpeedSetsTheItemRate)
+TEST_F(BackgroundAudioTest, TheLoopSpeaksAtItsOwnRateAndLeavesTheLearnersStoredRate)
 {
     const QList<std::pair<double, double>> rates{{1.0, 0.0}, {1.5, 0.5}, {2.0, 0.5}, {0.5, -0.5}, {0.2, -0.5}, {1.25, 0.25}};
     for (const auto &[speed, rate] : rates)
         EXPECT_DOUBLE_EQ(BackgroundAudioService::itemRate(speed), rate) << speed;
 
-    startPlayback(2, 0, {word(QStringLiteral("ala"), QStringLiteral("甲"))}, 2.0);
-    pump(clockGuard.clock, 3000);
-    ASSERT_EQ(speech->spoken.size(), 4);
+    speech->storedRate = -0.2; // the learner's own setting
+    startPlayback(3, 0, {word(QStringLiteral("ala"), QStringLiteral("甲"))}, 2.0);
+    pump(clockGuard.clock, 1000);
+    const qsizetype before = speech->spoken.size();
+    ASSERT_GE(before, 1);
+    ASSERT_LT(before, 6);
     for (const FakeSpeech::Spoken &s : speech->spoken)
         EXPECT_EQ(s.rate, 0.5);
-    EXPECT_DOUBLE_EQ(speech->storedRate, 0.5);
+    service->updatePlaybackSpeed(1.25);
+    pump(clockGuard.clock, 6000);
+    ASSERT_EQ(speech->spoken.size(), 6);
+    for (qsizetype i = before; i < 6; ++i)
+        EXPECT_EQ(speech->spoken[i].rate, 0.25) << "the items after the change take the new speed";
+    drive(service->stopBackgroundPlayback());
+    EXPECT_DOUBLE_EQ(speech->storedRate, -0.2);
 }
 
 TEST_F(BackgroundAudioTest, FailedSpeechMovesOnAfterOneSecond)

@@ -76,8 +76,7 @@ TEST_F(DeepLinkServiceTest, RouteDecidesTheDelaysBeforeTheDictionary)
         bool replacesStack;
     };
     const Row rows[] = {
-        {Routes::splash, 700, false},
-        {Routes::termsAgreement, 700, false},
+        {Routes::home, 700, false},
         {QStringLiteral("/profile"), 1000, true},
     };
     for (const Row &row : rows) {
@@ -218,14 +217,55 @@ TEST_F(DeepLinkServiceTest, InvitationOpensRegistrationWithItsValues)
                                  {QStringLiteral("inviteMakeUpDate"), QStringLiteral("2024-05-01")},
                                  {QStringLiteral("inviteMakeUpChallengeId"), QStringLiteral("77")}}));
 
-    // Absent or empty extras are left out; on the splash page registration waits 500 ms.
-    showOnly(Routes::splash);
+    // Absent or empty extras are left out.
+    showOnly(QStringLiteral("/profile"));
     service->handleDeepLink(QStringLiteral("reroror://invite/C3?makeUpDate="));
-    advance(499);
-    EXPECT_EQ(nav().currentRoute(), Routes::splash);
-    advance(1);
+    testsupport::spinEvents(0);
     EXPECT_EQ(nav().currentRoute(), Routes::registerPage);
     EXPECT_EQ(nav().arguments().toMap(), (QVariantMap{{QStringLiteral("inviteCode"), QStringLiteral("C3")}}));
+}
+
+// The splash and the terms replace the whole stack when they end: a page a link opens waits for
+// the home instead of opening beneath that replacement.
+TEST_F(DeepLinkServiceTest, ALinkOverTheStartUpPagesOpensItsPageOnceTheHomeShows)
+{
+    struct Row {
+        QString startRoute;
+        const char *link;
+        QString opens;
+        QString argument;
+    };
+    const Row rows[] = {
+        {Routes::splash, "zorvik://dictionary?q=start", Routes::dictionary, QStringLiteral("start")},
+        {Routes::termsAgreement, "zorvik://dictionary?q=terms", Routes::dictionary, QStringLiteral("terms")},
+        {Routes::splash, "zorvik://dictionary", Routes::dictionary, QString()},
+        {Routes::splash, "zorvik://invite/C3", Routes::registerPage, QStringLiteral("C3")},
+        {Routes::termsAgreement, "zorvik://invite/D4", Routes::registerPage, QStringLiteral("D4")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.link);
+        showOnly(row.startRoute);
+        service->opened.clear();
+        service->handleDeepLink(QString::fromUtf8(row.link));
+        advance(5000);
+        EXPECT_TRUE(service->opened.isEmpty());
+        EXPECT_EQ(service->heldPages(), 1);
+        EXPECT_EQ(nav().stackNames(), QStringList{row.startRoute});
+
+        showOnly(Routes::home); // as the splash and the terms end
+        advance(DeepLinkService::openAfterStartupMs - 1);
+        EXPECT_TRUE(service->opened.isEmpty());
+        advance(1);
+        ASSERT_EQ(service->opened.size(), 1);
+        EXPECT_EQ(nav().stackNames(), (QStringList{Routes::home, row.opens}));
+        const QVariantMap args = nav().arguments().toMap();
+        EXPECT_EQ(args.value(row.opens == Routes::registerPage ? QStringLiteral("inviteCode")
+                                                               : QStringLiteral("searchWord"))
+                      .toString(),
+                  row.argument);
+        EXPECT_EQ(service->heldPages(), 0);
+        EXPECT_TRUE(service->linkInProgress().isEmpty());
+    }
 }
 
 TEST_F(DeepLinkServiceTest, InvitationWhileSignedInOnlyShowsTheHint)

@@ -21,9 +21,12 @@
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QSet>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -235,6 +238,35 @@ TEST_F(AlphabetPagesTest, LearnedCountsTheLettersWhoseDetailWasOpenedAndIsKept)
     page = openAlphabet();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(learned(page), QStringLiteral("2"));
+}
+
+TEST_F(AlphabetPagesTest, ALetterNewlyCountedKeepsTheGridWhereTheLearnerScrolledIt)
+{
+    resizeTo(420, 700);
+    AlphabetPage *page = openAlphabet();
+    ASSERT_NE(page, nullptr);
+    auto grid = [page] { return page->findChild<QScrollArea *>(QStringLiteral("alphabetGrid")); };
+    ASSERT_TRUE(grid());
+    QScrollBar *bar = grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200) << "a phone's grid scrolls";
+    bar->setValue(bar->maximum() - 10);
+    const int place = bar->value();
+    QStringList learned = controller().learnedLetters();
+    learned << QStringLiteral("Я");
+    controller().learnedLetters.set(learned);
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    // The new grid takes its place once it is laid out, on the next turns.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return grid() && grid()->isVisible() && grid()->verticalScrollBar()->value() == place; }, 2000))
+        << "the grid jumped back to А: " << (grid() ? grid()->verticalScrollBar()->value() : -1);
+
+    // Another filter opens at its top.
+    QPointer<QScrollArea> before = grid();
+    controller().currentFilter.set(QStringLiteral("vowel"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return before.isNull() && grid() && grid()->isVisible(); }, 2000));
+    testsupport::spinEvents(0);
+    EXPECT_EQ(grid()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(AlphabetPagesTest, TappingALetterInTheVowelViewOpensItsDetailAtItsPlaceInTheAlphabet)

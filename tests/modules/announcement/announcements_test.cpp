@@ -179,6 +179,27 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
     EXPECT_FALSE(report->isLoading());
 }
 
+TEST_F(AnnouncementsTest, TheAnnualReportCardShowsWithoutAnnouncementsToo)
+{
+    servePages(); // every page empty
+    server->on("POST", QStringLiteral("/api/annual-report/available/*"), Response::json(R"({"code":2000,"data":true})"));
+    server->on("GET", QStringLiteral("/api/annual-report/config/*"),
+        Response::json(R"({"code":2000,"data":{"year":2025,"enabled":true,"reportUrl":"https://report.test/r","displayLocation":"both"}})"));
+    signIn(QStringLiteral("u1"));
+    openApp(Routes::announcement);
+    AnnouncementController *controller = list();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(waitUntil([controller] { return controller->showAnnualReport.value() && !controller->isLoadingData(); }));
+    EXPECT_TRUE(controller->announcements.isEmpty());
+    ASSERT_TRUE(waitUntil([] {
+        auto *page = currentPage<AnnouncementPage>();
+        if (!page)
+            return false;
+        auto *card = page->itemsHolder()->findChild<AnnualReportCard *>();
+        return card && card->isVisible();
+    }));
+}
+
 class AnnouncementDetailTest : public HomeFixture {
 protected:
     AnnouncementDetailPage *openDetail(const QString &id, QSize size = QSize(420, 760))

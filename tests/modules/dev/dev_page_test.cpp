@@ -211,8 +211,11 @@ TEST_F(DevPageTest, UploadsThePickedImageToTheServer)
     EXPECT_TRUE(server.requests().first().body.contains(testsupport::pngBytes(Qt::blue, QSize(64, 48))));
 }
 
-TEST_F(DevPageTest, ClearPreferencesEmptiesTheStore)
+TEST_F(DevPageTest, ClearPreferencesEmptiesTheStoreAndTheStoredSession)
 {
+    runTask(SecureTokenStore::instance().load());
+    SecureTokenStore::instance().setToken(QStringLiteral("token-u1-abcdefghijklmnop"));
+    ASSERT_TRUE(runTask(SecureTokenStore::instance().flush()));
     runTask(prefs->setString(QStringLiteral("hasAgreedToTerms"), QStringLiteral("true")));
     runTask(prefs->setString(QStringLiteral("locale"), QStringLiteral("zh")));
     DevPage *page = openDev();
@@ -223,6 +226,13 @@ TEST_F(DevPageTest, ClearPreferencesEmptiesTheStore)
     SpService &reopened = testsupport::reopenPrefs();
     EXPECT_FALSE(reopened.containsKey(QStringLiteral("locale")));
     EXPECT_FALSE(reopened.containsKey(QStringLiteral("hasAgreedToTerms")));
+    ASSERT_TRUE(runTask(SecureTokenStore::instance().flush()));
+    EXPECT_EQ(SecureTokenStore::instance().token(), QStringLiteral("token-u1-abcdefghijklmnop"))
+        << "the running program keeps what it holds";
+    // What the next start reads: no session, as on a first start.
+    SecureTokenStore::resetInstance();
+    runTask(SecureTokenStore::instance().load());
+    EXPECT_TRUE(SecureTokenStore::instance().token().isEmpty());
 }
 
 TEST_F(DevPageTest, MilestoneQueueShowsInOrderAndClearDropsTheWaitingOnes)

@@ -5,6 +5,7 @@
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
+#include "utils/sp_service.h"
 #include "widgets/epub_reader_color_picker_dialog.h"
 
 #include <QLabel>
@@ -203,6 +204,20 @@ TEST(EpubReaderPaletteTest, TheTextReadsOnEveryBackgroundAndKeepsAReadableChoice
     }
     EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 1e-9);
     EXPECT_GT(luminance(readableText(defaultColour, QColor::fromRgba(night))), 0.5) << "a light text on the night page";
+}
+
+// Defaults that could not be kept are no success: the reset says it failed.
+TEST_F(EpubSettingsPanelTest, AResetThatCannotBeSavedSaysSo)
+{
+    EpubReaderSettingsPanel *panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EpubReaderViewController *c = reader();
+    SpService::ready()->close(); // the store can no longer be written
+    runTask(c->resetSettings());
+    testsupport::spinEvents(0);
+    const QStringList toasts = toastMessages();
+    EXPECT_TRUE(toasts.contains(QStringLiteral("恢复默认设置失败"))) << toasts.join(u'|').toStdString();
+    EXPECT_FALSE(toasts.contains(QStringLiteral("已恢复为默认设置")));
 }
 
 TEST_F(EpubSettingsPanelTest, TheNightBackgroundShowsLightTextAndKeepsTheStoredColour)

@@ -354,16 +354,26 @@ TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
     testsupport::spinEvents(20);
     EXPECT_TRUE(QFileInfo::exists(book.filePath));
 
-    fw::fireAndForget(shelf()->deleteBook(book), QStringLiteral("test"));
-    testsupport::spinEvents(20);
-    auto *confirm = [&]() -> QAbstractButton * {
+    auto confirmDelete = [&] {
+        fw::fireAndForget(shelf()->deleteBook(book), QStringLiteral("test"));
+        testsupport::spinEvents(20);
         for (QAbstractButton *b : window->modalLayer()->findChildren<QAbstractButton *>())
-            if (b->text() == QStringLiteral("删除") && b->isVisible())
-                return b;
-        return nullptr;
-    }();
-    ASSERT_NE(confirm, nullptr);
-    confirm->click();
+            if (b->text() == QStringLiteral("删除") && b->isVisible()) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    // A shelf that cannot be changed: "删除失败", and the book is still whole to open.
+    SpService::ready()->close();
+    ASSERT_TRUE(confirmDelete());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("删除失败")); }));
+    EXPECT_TRUE(QFileInfo::exists(book.filePath)) << "the card's file stays with its record";
+    EXPECT_TRUE(QFileInfo::exists(*book.coverPath));
+    reopenPrefs();
+    testsupport::spinEvents(20);
+
+    ASSERT_TRUE(confirmDelete());
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("删除成功")); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->bodyState() == EpubReaderPage::BodyState::empty; }));
     EXPECT_FALSE(QFileInfo::exists(book.filePath));

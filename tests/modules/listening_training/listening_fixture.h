@@ -35,8 +35,9 @@ protected:
         });
     }
 
-    /// The route's two registrations, over `words` and the fakes; the wordbooks loaded.
-    ListeningTrainingController &open(QList<ListeningSourceWord> words)
+    /// The route's two registrations, over `words` and the fakes; the wordbooks loaded (`books`
+    /// of them).
+    ListeningTrainingController &open(QList<ListeningSourceWord> words, int books = 1)
     {
         ListeningTrainingDependencies sd;
         sd.random = std::make_shared<EffectRandom>(3);
@@ -62,7 +63,7 @@ protected:
         ListeningTrainingController &controller
             = c.put<ListeningTrainingController>(std::make_unique<ListeningTrainingController>(&service, d));
         EXPECT_TRUE(
-            testsupport::waitUntil([&] { return controller.wordbooks.size() == 1 && !controller.isLoading(); }));
+            testsupport::waitUntil([&] { return controller.wordbooks.size() == books && !controller.isLoading(); }));
         return controller;
     }
 

@@ -241,6 +241,78 @@ TEST_F(ListeningScreensTest, ChoicesAndCardsBlendTheirSelectionOverTwoHundredMil
     fw::Container::instance().remove<ListeningTrainingService>({}, true);
 }
 
+// Offline the wordbooks could not be had: the page says so and retries, instead of sending a
+// learner who has wordbooks to add some.
+TEST_F(ListeningScreensTest, AWordbookListThatCouldNotLoadOffersARetryNotTheStore)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        QString shown;
+        QString notShown;
+    };
+    const Case cases[] = {
+        { "offline", Response::json(503, R"({"message":"unavailable"})"), QStringLiteral("词书加载失败"),
+            QStringLiteral("暂无可用词书") },
+        { "no wordbooks", Response::json(R"({"code":2000,"success":true,"data":[]})"), QStringLiteral("暂无可用词书"),
+            QStringLiteral("词书加载失败") },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        showAt(QSize(420, 860));
+        server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), k.answer);
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }), 0);
+        ListeningWordbookSelectionPage *page = openSelection();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->control(k.shown) != nullptr; }));
+        EXPECT_EQ(page->control(k.notShown), nullptr);
+        QStringList buttons;
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->isVisible())
+                buttons << b->text();
+        EXPECT_EQ(buttons.contains(QStringLiteral("重试")), k.shown == QStringLiteral("词书加载失败"))
+            << buttons.join(u'|').toStdString();
+        EXPECT_EQ(buttons.contains(QStringLiteral("去添加词书")), k.shown == QStringLiteral("暂无可用词书"));
+        if (k.shown == QStringLiteral("词书加载失败")) {
+            // Back online, the retry brings the learner's wordbooks.
+            server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), Response::json(listeningtest::kBooks));
+            for (QPushButton *b : page->findChildren<QPushButton *>())
+                if (b->isVisible() && b->text() == QStringLiteral("重试"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return page->control(QStringLiteral("基础词汇")) != nullptr; }));
+            EXPECT_EQ(page->control(QStringLiteral("词书加载失败")), nullptr);
+            EXPECT_FALSE(c.wordbooksLoadFailed());
+        }
+        nav().back();
+        testsupport::spinEvents(20);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
+TEST_F(ListeningScreensTest, EnterAfterARightAnswerGoesOnToTheNextQuestion)
+{
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    c.setAnswerText(c.currentQuestion()->text); // typed (Cyrillic keys are beyond QTest's)
+    testsupport::spinEvents(10);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(c.isAnswered());
+    ASSERT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);
+    testsupport::spinEvents(20);
+    QWidget *focused = window->focusWidget();
+    ASSERT_NE(focused, nullptr) << "the keys still reach the page";
+    QTest::keyClick(focused, Qt::Key_Return);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(c.currentQuestionNumber(), 2);
+    EXPECT_FALSE(c.isAnswered());
+}
+
 TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
 {
     for (const bool dark : { false, true }) {

@@ -96,15 +96,18 @@ TEST_F(MineCentreTest, CoordinatorResultsForTheSessionAndTheLeaderboard)
         MineLeaderboardPage page;
         std::optional<int> rank;
     };
+    // As the leaderboard finds the user's row, so that both show the same rank.
     const RowCase rows[] = {
         { "in the top hundred, flagged", { true, { row(1), row(7, true) }, row(99, true) }, 7 },
-        { "in the top hundred, none flagged", { true, { row(1), row(2) }, row(99, true) }, std::nullopt },
+        { "in the top hundred, by the user's id", { true, { row(1), row(37) }, std::nullopt }, 37 },
+        { "in the top hundred, none flagged: the own row", { true, { row(1), row(2) }, row(99, true) }, 99 },
+        { "in the top hundred, nothing of the user", { true, { row(1), row(2) }, std::nullopt }, std::nullopt },
         { "outside the top hundred", { false, { row(1) }, row(150, true) }, 150 },
         { "outside, no own row", { false, { row(1) }, std::nullopt }, std::nullopt },
     };
     for (const RowCase &k : rows) {
         SCOPED_TRACE(k.name);
-        const std::optional<MineUserRanking> picked = MineDataCoordinator::pickUserRow(k.page);
+        const std::optional<MineUserRanking> picked = MineDataCoordinator::pickUserRow(k.page, QStringLiteral("u-37"));
         ASSERT_EQ(picked.has_value(), k.rank.has_value());
         if (picked)
             EXPECT_EQ(picked->rank, *k.rank);

@@ -230,6 +230,50 @@ TEST_F(ReadingControllerTest, ADroppedLoadMoreLeavesThePageNumberSoTheNextAsksFo
     EXPECT_EQ(c.currentPage(), 2);
 }
 
+TEST_F(ReadingControllerTest, ALoadMoreThatAnswersBeforeTheRefreshIsDropped)
+{
+    servePage(30, 90);
+    ReadingController c(&service);
+    runTask(c.changeCategory(ArticleCategory::culture));
+    server->onSequence("POST", QStringLiteral("/api/articles/page"),
+        { Response::json(pageBody(30, 90, QStringLiteral("f"))).withDelay(300),
+            Response::json(pageBody(30, 90, QStringLiteral("early"))).withDelay(20),
+            Response::json(pageBody(30, 90, QStringLiteral("p"))) });
+    auto first = c.refreshArticles();
+    ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 2; }));
+    auto more = c.loadMoreArticles();
+    runTask(std::move(more));
+    runTask(std::move(first));
+    EXPECT_EQ(ids(c).first(), QStringLiteral("f0"));
+    EXPECT_EQ(c.articles.size(), 30) << "the early page belonged to the list the refresh replaced";
+    EXPECT_EQ(c.currentPage(), 1);
+    runTask(c.loadMoreArticles());
+    EXPECT_EQ(requestedPages(), (QList<int>{ 1, 1, 2, 2 })) << "articles 31-60 are asked for again";
+    ASSERT_EQ(c.articles.size(), 60);
+    EXPECT_EQ(c.articles()[30].id, QStringLiteral("p0"));
+}
+
+TEST_F(ReadingControllerTest, ALoadMoreOfTheTabLeftIsNotAppendedToTheCachedTabShown)
+{
+    servePage(30, 90, QStringLiteral("c"));
+    ReadingController c(&service);
+    runTask(c.changeCategory(ArticleCategory::culture));
+    servePage(30, 90, QStringLiteral("n"));
+    runTask(c.changeCategory(ArticleCategory::news));
+    server->on("POST", QStringLiteral("/api/articles/page"),
+        Response::json(pageBody(30, 90, QStringLiteral("late"))).withDelay(200));
+    auto more = c.loadMoreArticles();
+    ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 3; }));
+    runTask(c.changeCategory(ArticleCategory::culture)); // from the cache, without a request
+    EXPECT_EQ(pageRequests().size(), 3);
+    runTask(std::move(more));
+    EXPECT_EQ(c.articles.size(), 30) << "news page 2 must not join the culture list";
+    EXPECT_EQ(ids(c).last(), QStringLiteral("c29"));
+    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_TRUE(c.hasMore());
+    EXPECT_FALSE(c.isLoadingMore());
+}
+
 TEST_F(ReadingControllerTest, ScrollNearTheEndLoadsMoreAtMostOncePerThrottle)
 {
     servePage(30, 90);

@@ -380,7 +380,6 @@ TEST(LearningStatisticsGetters, FiguresOfTheCards)
     EXPECT_EQ(c.growthMetrics(), GrowthMetrics::empty());
     EXPECT_EQ(c.durationBuckets(), DurationBuckets::empty());
     EXPECT_EQ(c.mostActiveTimeSlot(), QStringLiteral("暂无数据"));
-    EXPECT_TRUE(c.weakWordSamples().isEmpty());
 
     c.statistics.set(withCalendar({ 3, 3, 15, 45, 0 }));
     EXPECT_EQ(c.durationBuckets(), (DurationBuckets{ 2, 1, 1, 4 }));
@@ -410,20 +409,6 @@ TEST(LearningStatisticsGetters, FiguresOfTheCards)
     EXPECT_EQ(g.weekWords, 700);
     EXPECT_DOUBLE_EQ(c.masteryRate(), 100); // clamped
 
-    struct Weak {
-        qint64 review;
-        int first;
-        int second;
-    };
-    for (const Weak &w : { Weak{ 100, 2, 2 }, Weak{ 400, 8, 6 }, Weak{ 250, 6, 4 } }) {
-        LearningStatisticsDto r;
-        r.totalReviewWords = w.review;
-        c.statistics.set(r);
-        const QList<WeakWordItem> items = c.weakWordSamples();
-        ASSERT_EQ(items.size(), 2);
-        EXPECT_EQ(items[0].count, w.first) << w.review;
-        EXPECT_EQ(items[1].count, w.second) << w.review;
-    }
     EXPECT_DOUBLE_EQ(LearningStatisticsController::_calcPercent(5, 0), 0);
     EXPECT_DOUBLE_EQ(LearningStatisticsController::_calcPercent(500, 100), 200);
     EXPECT_DOUBLE_EQ(LearningStatisticsController::_calcPercent(-5, 100), 0);

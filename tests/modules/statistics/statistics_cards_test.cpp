@@ -357,6 +357,13 @@ TEST_F(StatisticsCardsPageTest, TheCardsShowTheirFigures)
         if (l->text() == QStringLiteral("高频错词示例"))
             heading = l;
     ASSERT_NE(heading, nullptr);
+    // The statistics name no mistakes: no made-up word lines under the heading, only the note.
+    EXPECT_TRUE(mastery->findChildren<QWidget *>(QStringLiteral("weakWord")).isEmpty());
+    QStringList masteryTexts;
+    for (QLabel *l : mastery->findChildren<QLabel *>())
+        masteryTexts << l->text();
+    EXPECT_TRUE(masteryTexts.contains(QStringLiteral("暂无示例，保持专注继续学习")))
+        << masteryTexts.join(u'|').toStdString();
     EXPECT_NEAR(
         review->mapTo(mastery, review->rect().center()).y(), heading->mapTo(mastery, heading->rect().center()).y(), 4);
 

@@ -14,7 +14,9 @@
 #include "modules/word_games/pages/word_spot_game_page.h"
 #include "modules/word_games/views/word_games_style.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 using namespace wordgamestest;
@@ -662,4 +664,100 @@ TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurned
     const QColor matchedGap = belowCard(translation);
     EXPECT_GT(matchedGap.green() - matchedGap.red(), plainGap.green() - plainGap.red()) << "tinted green";
     shot(QStringLiteral("match_pairs_matched_700_light"));
+}
+
+namespace {
+
+/// A key as the window's keyboard focus receives it.
+void press(QWidget *window, Qt::Key key, const QString &text = {})
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+} // namespace
+
+TEST_F(WordGamesPageTest, TheGamesTakeTheirKeysAndEveryGameAsksBeforeItIsLeft)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+
+    // 单词找茬: a digit or a letter picks that row; the clock stands while leaving is asked.
+    auto *spot = openGame<WordSpotGamePage>(hubPage, GameType::wordSpot);
+    auto *sv = static_cast<WordSpotGamePage::_WordSpotGameWidget *>(spot->gameView());
+    ASSERT_TRUE(sv && sv->currentQuestion());
+    press(window.get(), Qt::Key(Qt::Key_1 + sv->currentQuestion()->wrongIndices.first()));
+    EXPECT_EQ(sv->answeredCount(), 1);
+    EXPECT_EQ(sv->correctCount(), 1);
+    clock->clock.advance(WordSpotGamePage::_WordSpotGameWidget::answerPauseMs);
+    settle();
+    const QChar letter(u'A' + sv->currentQuestion()->wrongIndices.first());
+    press(window.get(), Qt::Key(Qt::Key_A + sv->currentQuestion()->wrongIndices.first()), QString(letter).toLower());
+    EXPECT_EQ(sv->answeredCount(), 2);
+    press(window.get(), Qt::Key_5);
+    EXPECT_EQ(sv->answeredCount(), 2) << "no fifth row";
+    clock->clock.advance(4000);
+    settle();
+    const QString before = spot->chipTexts().last();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    for (int second = 0; second < 5; ++second) {
+        clock->clock.advance(1000);
+        settle(2);
+    }
+    EXPECT_EQ(spot->chipTexts().last(), before) << "the clock stands while the dialog is open";
+    click(dialogButton(QStringLiteral("取消")));
+    settle();
+    clock->clock.advance(1000);
+    settle(2);
+    const int shown = before.section(u':', 1).toInt();
+    EXPECT_NEAR(spot->chipTexts().last().section(u':', 1).toInt(), shown + 1, 1) << "and goes on from there";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("确认退出")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    // 单词拼图: typed letters place their tiles, Backspace takes the last one back.
+    auto *puzzle = openGame<PuzzleGamePage>(hubPage, GameType::puzzle);
+    auto *pv = static_cast<PuzzleGamePage::_PuzzleGameWidget *>(puzzle->gameView());
+    ASSERT_TRUE(pv && pv->currentWord());
+    const QString word = pv->currentWord()->word;
+    press(window.get(), Qt::Key_unknown, word.left(1).toUpper());
+    EXPECT_EQ(pv->selectedLetters(), QStringList{ word.left(1) });
+    press(window.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(pv->selectedLetters().isEmpty());
+    for (const QChar c : word)
+        press(window.get(), Qt::Key_unknown, QString(c));
+    EXPECT_EQ(pv->completedCount(), 1) << "the word typed out is solved";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("确认退出")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    // 俄语大冒险: a digit answers with that option.
+    auto *adventure = openGame<AdventureGamePage>(hubPage, GameType::adventure);
+    ASSERT_TRUE(pump([&] { return adventure->controller()->currentWord().has_value(); }));
+    AdventureGameController *a = adventure->controller();
+    press(window.get(), Qt::Key(Qt::Key_1 + a->correctIndex()));
+    settle(30);
+    EXPECT_GT(a->score(), 0);
+    nav().back();
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    // 填词游戏: its back asks first, like the others.
+    auto *crossword = openGame<CrosswordGamePage>(hubPage, GameType::crossword);
+    ASSERT_TRUE(pump([&] { return !crossword->controller()->grid().isEmpty(); }));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("取消")));
+    settle();
+    EXPECT_EQ(currentPage<CrosswordGamePage>(), crossword) << "the game and its score stay";
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("确认退出")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
 }

@@ -217,11 +217,20 @@ QList<MorphologyTable> DeclensionTables::tenseTables(
 
         const bool past = tense == QLatin1String("past");
         QHash<QString, QString> forms;
+        std::optional<QString> pluralPast; // a plural past form has no gender: one for every row
         for (const ConjugationCell &cell : group) {
             const std::optional<QString> &row = past ? cell.gender : cell.person;
             if (row)
                 forms.insert(tablesKey({ *row, tablesOr(cell.number, "sing") }), *cell.form);
+            else if (past && tablesOr(cell.number, "sing") == QLatin1String("plur") && !pluralPast)
+                pluralPast = *cell.form;
         }
+        if (pluralPast)
+            for (const TablesRowLabel &gender : kTablesGenders) {
+                const QString key = tablesKey({ QString::fromLatin1(gender.tag), QStringLiteral("plur") });
+                if (!forms.contains(key))
+                    forms.insert(key, *pluralPast);
+            }
         MorphologyTable t = tablesThreeColumns(title, past ? QStringLiteral(u"性/数") : QStringLiteral(u"人称"));
         t.rows = past ? tablesNumberRows(kTablesGenders, forms) : tablesNumberRows(kTablesPersons, forms);
         out.append(t);

@@ -25,6 +25,7 @@ QCoro::Task<std::optional<TtsSynthesisResponse>> TtsApi::synthesize(TtsSynthesis
         body["forceRegenerate"] = false;
         PostArgs<ApiResponse<Json>> args;
         args.decoder = [](const Json *json) { return ApiResponse<Json>::fromJson(json); };
+        args.wholeCallLimitMs = synthesizeLimitMs;
         QCoro::Task<HttpResponse<ApiResponse<Json>>> call =
             HttpUtils::instance().post<ApiResponse<Json>>(QStringLiteral("/api/tts/synthesize"), body, std::move(args));
         const HttpResponse<ApiResponse<Json>> response = co_await std::move(call);

@@ -23,6 +23,10 @@ struct TtsSynthesisResponse {
 /// The cloud voice, synthesised through the application server ("/api/tts/synthesize").
 class TtsApi {
 public:
+    /// A synthesis the server has not answered by then is given up (the whole call, retries
+    /// included): a silent server must not hold a spoken word for the client's full time-outs.
+    static constexpr qint64 synthesizeLimitMs = 15000;
+
     /// The finished audio's address; none after a failure of any kind (logged, never thrown).
     static QCoro::Task<std::optional<TtsSynthesisResponse>> synthesize(TtsSynthesisRequest request);
 };

@@ -275,9 +275,15 @@ QCoro::Task<bool> TtsAudioPlayer::playAudio(QString filePath)
 
     // The audio context (speaker, focus) has no desktop counterpart; the pause before the start stays.
     QPointer<TtsAudioPlayer> self(this);
+    const qint64 generation = _playGeneration;
     co_await fw::Clock::instance().sleep(audioContextDelayMs);
     if (!self || m_disposed || !_audioPlayer)
         co_return false;
+    if (generation != _playGeneration) {
+        // Stopped during the pause: the file must not start after the stop.
+        ttsAudioPlayerLog(QStringLiteral("播放已停止，取消启动: ") + filePath);
+        co_return false;
+    }
 
     if (!startFile(filePath, startedAt)) {
         // Nothing will report an end for a start that never happened.
@@ -577,7 +583,9 @@ QCoro::Task<> TtsAudioPlayer::stop()
 {
     ++_playGeneration;
     if (!_audioPlayer) {
-        ttsAudioPlayerLog(QStringLiteral("停止播放失败: 播放器未初始化"));
+        // Nothing has played yet: nothing to stop, and no failure.
+        position.set(0);
+        duration.set(0);
         co_return;
     }
     try {
@@ -594,9 +602,9 @@ QCoro::Task<> TtsAudioPlayer::stop()
 
 QCoro::Task<> TtsAudioPlayer::pause()
 {
+    if (!_audioPlayer)
+        co_return; // nothing has played yet
     try {
-        if (!_audioPlayer)
-            throw std::runtime_error("播放器未初始化");
         _audioPlayer->pause();
         handlePaused();
     } catch (const std::exception &e) {
@@ -607,9 +615,9 @@ QCoro::Task<> TtsAudioPlayer::pause()
 
 QCoro::Task<> TtsAudioPlayer::resume()
 {
+    if (!_audioPlayer)
+        co_return; // nothing has played yet
     try {
-        if (!_audioPlayer)
-            throw std::runtime_error("播放器未初始化");
         _audioPlayer->resume();
         handleStarted();
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/picture.h"
 #include "modules/epub_reader/epub_reader_style.h"
 
 #include <QCoroSignal>
@@ -306,7 +307,7 @@ void EnhancedPageFlipWidget::scheduleCapture(int page)
     fw::Clock::instance().singleShot(captureDelayMs, this, [this, page, view] {
         if (!view || !view->isVisible() || !enhancedFlipImageData.value(page).isNull())
             return;
-        QImage image = view->grab().toImage();
+        QImage image = fw::grabPicture(view).toImage();
         image.setDevicePixelRatio(1);
         enhancedFlipImageData.insert(page, image);
         onTurningChanged();

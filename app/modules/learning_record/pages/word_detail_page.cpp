@@ -9,6 +9,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/page_transition.h"
+#include "framework/picture.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
@@ -170,7 +171,7 @@ void WordDetailPage::_rebuildBody()
     // previous one is uncovered as the old page leaves to the right.
     const bool slide = word && m_pageContent && index != m_shownIndex && m_pager->isVisible();
     const bool forward = index > m_shownIndex;
-    const QPixmap leaving = slide ? m_pager->grab() : QPixmap();
+    const QPixmap leaving = slide ? fw::grabPicture(m_pager) : QPixmap();
     while (m_pager->count() > 0) {
         QWidget *old = m_pager->widget(0);
         m_pager->removeWidget(old);

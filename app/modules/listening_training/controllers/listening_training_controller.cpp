@@ -95,19 +95,20 @@ QCoro::Task<> ListeningTrainingController::_loadUserWordbooks()
         co_return;
     QPointer<ListeningTrainingController> self(this);
     showLoading(QStringLiteral("加载词书中..."));
-    bool failed = false;
-    QList<UserWordbook> books;
+    std::optional<QList<UserWordbook>> fetched;
     try {
-        QCoro::Task<QList<UserWordbook>> call = m_service->getUserWordbooks();
-        books = co_await std::move(call);
+        QCoro::Task<std::optional<QList<UserWordbook>>> call = m_service->fetchUserWordbooks();
+        fetched = co_await std::move(call);
     } catch (...) {
-        failed = true;
+        fetched.reset();
     }
     if (!self || m_disposed)
         co_return;
-    if (failed)
+    wordbooksLoadFailed.set(!fetched);
+    if (!fetched)
         ToastUtils::showError(QStringLiteral("加载词书失败，请稍后重试"));
     else {
+        const QList<UserWordbook> &books = *fetched;
         wordbooks.set(books);
         if (books.isEmpty())
             ToastUtils::showInfo(QStringLiteral("您还没有添加任何词书，请先添加词书后再进行听力训练"));

@@ -51,6 +51,8 @@ public:
     ~ListeningTrainingController() override;
 
     fw::ObservableList<UserWordbook> wordbooks;
+    /// The last load of the wordbooks failed (offline): the page offers a retry, not the store.
+    fw::Observable<bool> wordbooksLoadFailed{ false };
     fw::Observable<std::optional<UserWordbook>> selectedWordbook;
     fw::Observable<ListeningQuestionType> questionType{ ListeningQuestionType::word };
     fw::Observable<DataSourceType> dataSource{ DataSourceType::newWords };

@@ -24,6 +24,7 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -50,6 +51,7 @@ QCoro::Task<> showSheet(QPointer<ListeningTrainingPage> page, QPointer<Listening
 ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ListeningTrainingPage"));
+    setFocusPolicy(Qt::StrongFocus);
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
     const bool dark = DesignTokens::isDark();
     auto *settings = new UnifiedAppBarButton(
@@ -207,8 +209,21 @@ void ListeningTrainingPage::_rebuild()
     m_body->addLayout(holder, 1);
 }
 
+void ListeningTrainingPage::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_controller && m_controller->isAnswered() && !m_errorSheet) {
+        m_controller->nextQuestion();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ListeningTrainingPage::_onAnswered()
 {
+    // The answer field is closed now: the keys come to the page, so Enter can go on.
+    if (!focusWidget() || !focusWidget()->isEnabled())
+        setFocus();
     QPointer<ListeningTrainingPage> self(this);
     fw::Clock::instance().singleShot(scrollDelayMs, this, [self] {
         if (!self || !self->m_scroll || !self->m_actions)

@@ -33,6 +33,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    /// Enter after an answer goes on to the next question, as "继续训练" does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _rebuild();

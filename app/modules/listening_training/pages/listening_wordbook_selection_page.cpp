@@ -272,7 +272,8 @@ ListeningWordbookSelectionPage::ListeningWordbookSelectionPage(QWidget *parent) 
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,
             { c.isLoading.notifier(), c.loadingText.notifier(), c.wordbooks.notifier(), c.selectedWordbook.notifier(),
-                c.dataSource.notifier(), c.questionType.notifier(), ThemeWatch::themeNotifier() },
+                c.dataSource.notifier(), c.questionType.notifier(), c.wordbooksLoadFailed.notifier(),
+                ThemeWatch::themeNotifier() },
             [this] { _rebuild(); });
     }
     _rebuild();
@@ -374,7 +375,29 @@ void ListeningWordbookSelectionPage::_buildBody()
     auto *bookCol = new QVBoxLayout(books);
     bookCol->setContentsMargins(0, 0, 0, 0);
     bookCol->setSpacing(12);
-    if (c.wordbooks.isEmpty()) {
+    if (c.wordbooks.isEmpty() && c.wordbooksLoadFailed()) {
+        // Offline the list could not be had: the learner's wordbooks are not gone, so no store.
+        QWidget *failed = card(dark);
+        failed->setProperty("controlLabel", QStringLiteral("词书加载失败"));
+        auto *fc = static_cast<QVBoxLayout *>(failed->layout());
+        fc->addWidget(new GlyphIcon(Icons::wifi_off, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+        QLabel *t
+            = FavoritesUi::label(QStringLiteral("词书加载失败"), 16, QFont::DemiBold, DesignTokens::mainText(dark));
+        t->setAlignment(Qt::AlignCenter);
+        fc->addWidget(t);
+        QLabel *h = FavoritesUi::label(QStringLiteral("暂时无法加载你的词书，请检查网络后重试"), 13, QFont::Normal,
+            DesignTokens::secondaryText(dark));
+        h->setAlignment(Qt::AlignCenter);
+        fc->addWidget(h);
+        fc->addWidget(FavoritesUi::button(QStringLiteral("重试"), FavoritesUi::ButtonKind::filled,
+                          [guard] {
+                              if (guard)
+                                  fw::fireAndForget(guard->refreshWordbooks(),
+                                      QStringLiteral("ListeningWordbookSelectionPage.retry"));
+                          }),
+            0, Qt::AlignHCenter);
+        bookCol->addWidget(failed);
+    } else if (c.wordbooks.isEmpty()) {
         QWidget *empty = card(dark);
         empty->setProperty("controlLabel", QStringLiteral("暂无可用词书"));
         auto *ec = static_cast<QVBoxLayout *>(empty->layout());

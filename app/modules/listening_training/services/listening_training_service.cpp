@@ -22,7 +22,15 @@ ListeningTrainingService::~ListeningTrainingService() = default;
 
 QCoro::Task<QList<UserWordbook>> ListeningTrainingService::getUserWordbooks()
 {
+    QCoro::Task<std::optional<QList<UserWordbook>>> fetching = fetchUserWordbooks();
+    const std::optional<QList<UserWordbook>> books = co_await std::move(fetching);
+    co_return books.value_or(QList<UserWordbook>());
+}
+
+QCoro::Task<std::optional<QList<UserWordbook>>> ListeningTrainingService::fetchUserWordbooks()
+{
     QList<UserWordbook> out;
+    bool answered = false;
     std::exception_ptr error;
     try {
         VocabularyApi api(m_deps.http);
@@ -34,7 +42,8 @@ QCoro::Task<QList<UserWordbook>> ListeningTrainingService::getUserWordbooks()
                 .arg(response.statusCode.value_or(-1))
                 .arg(envelope && envelope->code ? QString::number(*envelope->code) : QStringLiteral("null"),
                     envelope ? envelope->message.value_or(QStringLiteral("null")) : QStringLiteral("null")));
-        if (envelope && envelope->data) {
+        if (response.isOk() && envelope && envelope->data) {
+            answered = true;
             for (const Wordbook &book : *envelope->data) {
                 if (!book.wordbookId || book.wordbookId->isEmpty())
                     continue;
@@ -56,8 +65,10 @@ QCoro::Task<QList<UserWordbook>> ListeningTrainingService::getUserWordbooks()
     }
     if (error) {
         LogUtils::printLog(tag, QStringLiteral("获取用户词书失败: ") + envelopelog::errorText(error));
-        out.clear();
+        co_return std::nullopt;
     }
+    if (!answered)
+        co_return std::nullopt;
     co_return out;
 }
 

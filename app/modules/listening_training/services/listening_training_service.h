@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EffectRandom;
 class HttpUtils;
@@ -58,6 +59,9 @@ public:
     ~ListeningTrainingService();
 
     QCoro::Task<QList<UserWordbook>> getUserWordbooks();
+    /// The same, but none when the list could not be had (offline, a refused or garbled answer),
+    /// which an empty list of a learner without wordbooks is not.
+    QCoro::Task<std::optional<QList<UserWordbook>>> fetchUserWordbooks();
     QCoro::Task<QList<ListeningQuestion>> generateQuestionsFromLearningWords(
         QString wordbookId, ListeningQuestionType type, bool review);
     ListeningTrainingSession createSession(const QString &wordbookId, const QString &wordbookTitle,

@@ -18,6 +18,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -374,10 +375,7 @@ AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool i
             if (guard)
                 guard->setAnswerText(text);
         });
-        connect(m_field, &QLineEdit::returnPressed, this, [guard] {
-            if (guard && guard->canSubmitAnswer())
-                guard->submitAnswer();
-        });
+        m_field->installEventFilter(this);
         connect(
             m_controller, &ListeningTrainingController::answerFocusRequested, m_field, [this] { m_field->setFocus(); });
         clear->onTap = [guard] {
@@ -390,6 +388,19 @@ AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool i
             [this] { _sync(); });
     }
     _sync();
+}
+
+bool AnswerInputCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_controller && m_controller->canSubmitAnswer())
+                m_controller->submitAnswer();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool AnswerInputCard::showsSuccess() const

@@ -73,6 +73,11 @@ public:
     QWidget *clearButton() const { return m_clear; }
     bool showsSuccess() const;
 
+protected:
+    /// Enter in the field submits the answer and goes no further: the page's Enter, which goes
+    /// on to the next question, is a key of its own.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _sync();
     QPointer<ListeningTrainingController> m_controller;

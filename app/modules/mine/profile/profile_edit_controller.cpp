@@ -493,14 +493,16 @@ QCoro::Task<> ProfileEditController::searchGenderOptions(QString keyword)
 {
     QPointer<ProfileEditController> self(this);
     GenderService *service = &genderService;
+    // Only the answer to the newest keyword is shown: an older one may come after it.
+    const quint64 asked = ++m_genderSearchSeq;
     try {
         if (!keyword.isEmpty()) {
             const auto found = co_await service->searchGenderOptions(keyword);
-            if (self && !isDisposed && found)
+            if (self && !isDisposed && found && asked == m_genderSearchSeq)
                 genderOptionsByCategory.set(GenderService::groupByCategory(*found));
         } else {
             const auto grouped = co_await service->getGenderOptionsByCategory();
-            if (self && !isDisposed && grouped)
+            if (self && !isDisposed && grouped && asked == m_genderSearchSeq)
                 genderOptionsByCategory.set(*grouped);
         }
     } catch (...) {

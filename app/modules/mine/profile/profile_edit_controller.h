@@ -98,6 +98,7 @@ public:
     static void setImageCompressor(ImageCompressor compressor);
 
 private:
+    quint64 m_genderSearchSeq = 0;
     QCoro::Task<> _loadUserProfileFast();
     void _initializeFormData(const std::optional<UserProfile> &profile);
     void _addTextChangeListeners();

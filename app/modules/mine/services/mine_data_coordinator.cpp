@@ -205,15 +205,15 @@ QCoro::Task<> MineDataCoordinator::_checkUnreadAnnouncementsInternal()
     }
 }
 
-std::optional<MineUserRanking> MineDataCoordinator::pickUserRow(const MineLeaderboardPage &page)
+std::optional<MineUserRanking> MineDataCoordinator::pickUserRow(const MineLeaderboardPage &page, const QString &userId)
 {
     if (page.isInTopHundred) {
         for (const MineUserRanking &row : page.topUsers)
-            if (row.isCurrentUser)
+            if (row.isCurrentUser || (!userId.isEmpty() && row.userId == userId))
                 return row;
         coordinatorLog(QStringLiteral("在排行榜前100名中未找到当前用户"), QStringLiteral("ranking"));
-        return std::nullopt;
     }
+    // The leaderboard pins this row too: the centre shows the rank the leaderboard shows.
     return page.currentUser;
 }
 
@@ -225,7 +225,7 @@ QCoro::Task<std::optional<MineUserRanking>> MineDataCoordinator::_loadUserRankin
         = co_await coordinatorLeaderboardWithin(coordinatorHooks().leaderboard, coordinatorHooks().rankingLimitMs);
     if (!page)
         co_return std::nullopt;
-    std::optional<MineUserRanking> row = pickUserRow(*page);
+    std::optional<MineUserRanking> row = pickUserRow(*page, UserManager::instance().getUserid());
     if (row)
         coordinatorLog(QStringLiteral("当前用户排名: ") + QString::number(row->rank), QStringLiteral("ranking"));
     co_return row;

@@ -38,8 +38,9 @@ public:
     static void setRankingLimitMs(qint64 ms);
     static qint64 rankingLimitMs();
 
-    /// The user's row on `page`: the flagged row of the top hundred, else `currentUser`.
-    static std::optional<MineUserRanking> pickUserRow(const MineLeaderboardPage &page);
+    /// The user's row on `page`, found as the leaderboard finds it: in the top hundred the row
+    /// flagged as the user's or carrying `userId`; else, or when none does, `currentUser`.
+    static std::optional<MineUserRanking> pickUserRow(const MineLeaderboardPage &page, const QString &userId);
 
 private:
     QCoro::Task<std::optional<UserProfile>> _loadUserProfileInternal(MineLoadOptions options);

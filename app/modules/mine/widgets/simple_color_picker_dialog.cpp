@@ -1,6 +1,8 @@
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/contrast.h"
+#include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -70,10 +72,12 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     column->addLayout(grid);
 
     m_preview = new QWidget;
+    m_preview->setObjectName(QStringLiteral("colorPreview"));
     m_preview->setFixedHeight(60);
     m_preview->setAttribute(Qt::WA_StyledBackground);
     auto *previewLayout = new QHBoxLayout(m_preview);
     m_previewText = settingsui::label({}, QFont(QStringLiteral("monospace"), 14, QFont::Bold), Qt::white);
+    m_previewText->setObjectName(QStringLiteral("colorPreviewText"));
     previewLayout->addWidget(m_previewText, 0, Qt::AlignCenter);
     column->addWidget(m_preview);
 
@@ -164,6 +168,9 @@ void SimpleColorPickerDialog::refresh()
     m_preview->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
     m_previewText->setText(colorText(_selectedColor));
+    // White on the colour, or dark where white would not read (the default white itself).
+    settingsui::setLabelColour(
+        m_previewText, Contrast::readableOn(Qt::white, { _selectedColor }, DesignTokens::mainText(false), 3.0));
     const int values[3] = { qRound(m_hue * 360) % 360, qRound(m_saturation * 100), qRound(m_lightness * 100) };
     for (int k = 0; k < 3; ++k) {
         const QSignalBlocker block(m_sliders[k]);

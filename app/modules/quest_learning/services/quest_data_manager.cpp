@@ -1,5 +1,6 @@
 #include "modules/quest_learning/services/quest_data_manager.h"
 
+#include "global/services/feature_cache_clearer.h"
 #include "widgets/effects/effect_random.h"
 
 #include <algorithm>
@@ -15,6 +16,13 @@ QuestDataManager &QuestDataManager::instance()
 {
     if (!_instance)
         _instance = std::make_unique<QuestDataManager>();
+    // The app's cache clearing drops the catalogue through this (checked on each use: a reset
+    // container forgets it).
+    FeatureCacheClearer::offer(FeatureCacheClearer::questDataTag, []() -> QCoro::Task<> {
+        if (_instance)
+            _instance->clearCache();
+        co_return;
+    });
     return *_instance;
 }
 

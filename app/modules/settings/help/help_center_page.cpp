@@ -272,6 +272,11 @@ void HelpCenterPage::rebuild()
     m_twoPane = large && width() > height();
     m_margin = large ? 32 : 20;
     m_built = isVisible() || width() > 0;
+    // A rebuild (theme, width) keeps the questions the learner opened open.
+    m_openFaqs.clear();
+    for (QAbstractButton *tile : std::as_const(m_faqTiles))
+        if (tile->isChecked())
+            m_openFaqs.insert(tile->text());
     m_faqTiles.clear();
     delete m_content.data();
     auto pane = [](std::initializer_list<QWidget *> parts, QMargins margins, int maxWidth) {
@@ -376,6 +381,7 @@ QWidget *HelpCenterPage::buildFaqs()
     if (m_controller) {
         for (const HelpFaqItem &item : m_controller->faqs.value()) {
             auto *tile = new FaqTile(item);
+            tile->setChecked(m_openFaqs.contains(item.questionText));
             col->addWidget(tile);
             m_faqTiles << tile;
         }

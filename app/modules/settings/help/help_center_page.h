@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 
@@ -56,6 +57,7 @@ private:
     QAbstractButton *m_feedbackAction = nullptr;
     QAbstractButton *m_progressAction = nullptr;
     QList<QAbstractButton *> m_faqTiles;
+    QSet<QString> m_openFaqs;
     bool m_twoPane = false;
     int m_margin = 20;
     bool m_built = false;

@@ -619,15 +619,3 @@ DurationBuckets LearningStatisticsController::durationBuckets() const
     }
     return b;
 }
-
-QList<WeakWordItem> LearningStatisticsController::weakWordSamples() const
-{
-    const std::optional<LearningStatisticsDto> &s = statistics.value();
-    if (!s || s->totalReviewWords == 0)
-        return {};
-    const qint64 r = s->totalReviewWords;
-    return { WeakWordItem{ QStringLiteral("高频错词示例 1"), int(std::clamp<qint64>(r / 40, 2, 8)),
-                 QStringLiteral("建议优先复习此类词汇") },
-        WeakWordItem{ QStringLiteral("高频错词示例 2"), int(std::clamp<qint64>(r / 55, 2, 6)),
-            QStringLiteral("发音与拼写需同步巩固") } };
-}

@@ -80,7 +80,6 @@ public:
     int totalLearningDays() const;
     GoalProgressMetrics goalProgress() const;
     GrowthMetrics growthMetrics() const;
-    QList<WeakWordItem> weakWordSamples() const;
     double masteryRate() const;
     QString mostActiveTimeSlot() const;
     DurationBuckets durationBuckets() const;

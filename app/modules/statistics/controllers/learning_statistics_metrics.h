@@ -40,11 +40,3 @@ struct DurationBuckets {
     static DurationBuckets empty() { return {}; }
     bool operator==(const DurationBuckets &) const = default;
 };
-
-struct WeakWordItem {
-    QString label;
-    int count = 0;
-    QString hint;
-
-    bool operator==(const WeakWordItem &) const = default;
-};

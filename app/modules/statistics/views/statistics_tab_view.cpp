@@ -196,20 +196,8 @@ QWidget *masteryCard(bool dark, const Controller &c)
     };
     heading->addWidget(review, 0, Qt::AlignVCenter);
     PlainUi::boxOf(card)->addLayout(heading);
-    const QList<WeakWordItem> weak = c.weakWordSamples();
-    if (weak.isEmpty())
-        PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("暂无示例，保持专注继续学习")));
-    for (const WeakWordItem &w : weak) {
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("weakWord"));
-        auto *h = PlainUi::hbox(line, 6);
-        h->addWidget(new GlyphIcon(Icons::bolt, 16, StatisticsPalette::fallRed()));
-        h->addWidget(
-            caption(dark,
-                w.label + QStringLiteral(" · ") + QString::number(w.count) + QStringLiteral(" 次 · ") + w.hint, 13),
-            1);
-        PlainUi::boxOf(card)->addWidget(line);
-    }
+    // The statistics carry no mistakes of the learner's: no word is shown rather than made up.
+    PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("暂无示例，保持专注继续学习")));
     return card;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/completion.h"
+#include "framework/picture.h"
 #include "framework/platform/haptics.h"
 #include "global/services/speech_playback.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
@@ -63,7 +64,7 @@ protected:
         auto *mime = new QMimeData;
         mime->setData(SentenceReconstructionWidget::bankMime, QByteArray::number(m_index));
         drag->setMimeData(mime);
-        drag->setPixmap(grab());
+        drag->setPixmap(fw::grabPicture(this));
         // The chip stays behind faded, its word too, while the copy follows the pointer.
         auto *faded = new QGraphicsOpacityEffect(this);
         faded->setOpacity(draggedOpacity);

@@ -12,6 +12,7 @@
 #include "widgets/wrap_row.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -110,6 +111,26 @@ void PuzzleWidget::_removeLastLetter()
         return;
     _shuffledLetters.append(_selectedLetters.takeLast());
     _render();
+}
+
+bool PuzzleWidget::_handleKey(QKeyEvent *event)
+{
+    if (!_currentWord || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_Backspace) {
+        _removeLastLetter();
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.trimmed().isEmpty())
+        return false;
+    for (int i = 0; i < _shuffledLetters.size(); ++i) {
+        if (_shuffledLetters.at(i).compare(typed, Qt::CaseInsensitive) == 0) {
+            _selectLetter(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PuzzleWidget::_useHint()

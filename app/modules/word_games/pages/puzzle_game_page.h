@@ -26,6 +26,8 @@ public:
         void _selectLetter(int poolPosition);
         void _removeLastLetter();
         void _useHint();
+        /// A typed letter places the first pool tile that shows it; Backspace takes the last back.
+        bool _handleKey(QKeyEvent *event) override;
 
         const std::optional<GameWord> &currentWord() const { return _currentWord; }
         const QStringList &shuffledLetters() const { return _shuffledLetters; }

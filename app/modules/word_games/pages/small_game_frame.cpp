@@ -14,8 +14,11 @@
 #include "widgets/app_bar_factory.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace SmallGameFormat {
 
@@ -42,6 +45,35 @@ int accuracy(int right, int answered)
 
 } // namespace SmallGameFormat
 
+namespace GameKeys {
+
+int optionIndex(const QKeyEvent *event, int count)
+{
+    if (!event || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return -1;
+    const int key = event->key();
+    int index = -1;
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        index = key - Qt::Key_1;
+    else if (key >= Qt::Key_A && key <= Qt::Key_I)
+        index = key - Qt::Key_A;
+    return index < count ? index : -1;
+}
+
+} // namespace GameKeys
+
+QCoro::Task<bool> confirmGameExit(bool dark)
+{
+    const QList<GameUi::DialogButton> buttons{ { QStringLiteral("cancel"), QStringLiteral("取消"),
+                                                   DesignTokens::primary() },
+        { QStringLiteral("exit"), QStringLiteral("确认退出"), WordGamesStyle::red() } };
+    const QStringList lines{ QStringLiteral("确定要退出游戏吗？当前进度将会丢失。") };
+    QCoro::Task<std::optional<QString>> shown
+        = GameUi::showDialog(QStringLiteral("确认退出"), lines, buttons, true, dark);
+    const std::optional<QString> choice = co_await std::move(shown);
+    co_return choice &&*choice == QStringLiteral("exit");
+}
+
 // ---- the game view ------------------------------------------------------------------------------
 
 SmallGameView::SmallGameView(const fw::ObservableList<GameWord> &words, bool isDarkMode, QWidget *parent)
@@ -63,6 +95,22 @@ void SmallGameView::beginGame()
 {
     _startTime = nowMs();
     m_completed = false;
+    if (m_heldAt)
+        m_heldAt = _startTime;
+}
+
+void SmallGameView::holdClock()
+{
+    if (!m_heldAt)
+        m_heldAt = nowMs();
+}
+
+void SmallGameView::releaseClock()
+{
+    if (!m_heldAt)
+        return;
+    _startTime += nowMs() - *std::exchange(m_heldAt, std::nullopt);
+    _clockShifted();
 }
 
 void SmallGameView::showCompletion(qint64 waitMs, QString title, QStringList lines)
@@ -158,6 +206,7 @@ void SmallGamePage::_build()
     layout->addWidget(new AppBackground(host));
 
     fw::setBackGuard(this, [this] { _showExitDialog(); });
+    setFocusPolicy(Qt::StrongFocus);
     if (controller)
         fw::bindView(this, { controller->gameWords.notifier() }, [this] { _rebuildBody(); });
     _rebuildBody();
@@ -220,17 +269,29 @@ void SmallGamePage::_showExitDialog()
 
 QCoro::Task<> SmallGamePage::_runExitDialog(QPointer<SmallGamePage> self, bool dark)
 {
-    const QList<GameUi::DialogButton> buttons{ { QStringLiteral("cancel"), QStringLiteral("取消"),
-                                                   DesignTokens::primary() },
-        { QStringLiteral("exit"), QStringLiteral("确认退出"), WordGamesStyle::red() } };
-    const QStringList lines{ QStringLiteral("确定要退出游戏吗？当前进度将会丢失。") };
-    QCoro::Task<std::optional<QString>> shown
-        = GameUi::showDialog(QStringLiteral("确认退出"), lines, buttons, true, dark);
-    const std::optional<QString> choice = co_await std::move(shown);
+    if (self->m_view)
+        self->m_view->holdClock();
+    QCoro::Task<bool> asking = confirmGameExit(dark);
+    const bool leave = co_await std::move(asking);
     if (!self)
         co_return;
     self->m_askingExit = false;
+    if (self->m_view)
+        self->m_view->releaseClock();
     fw::Navigator &nav = fw::Navigator::instance();
-    if (choice && *choice == QStringLiteral("exit") && nav.currentPage() == self.data())
+    if (leave && nav.currentPage() == self.data())
         nav.back();
+}
+
+void SmallGamePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+}
+
+void SmallGamePage::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_askingExit && m_view && m_view->_handleKey(event))
+        return;
+    QWidget::keyPressEvent(event);
 }

@@ -17,8 +17,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QVBoxLayout;
 class WordGamesController;
 
@@ -31,6 +33,17 @@ QString clock(qint64 ms);
 /// 0 with nothing answered, else right ÷ answered × 100 cut toward zero.
 int accuracy(int right, int answered);
 } // namespace SmallGameFormat
+
+/// The keys the games share.
+namespace GameKeys {
+/// The option a key picks: 1–9 or A–I (Latin, either case) for the first `count` options; -1 for
+/// any other key or one with Ctrl, Alt or Meta.
+int optionIndex(const QKeyEvent *event, int count);
+} // namespace GameKeys
+
+/// The exit confirmation every word game asks before it is left: true for "确认退出"; "取消" or a
+/// tap outside gives false. The game in progress is lost when it is left.
+QCoro::Task<bool> confirmGameExit(bool dark);
 
 /// The game view inside a small game's page: it plays on the hub's `gameWords` (read by index,
 /// never changed) and reports its figures to the page. Delayed steps are bound to the view, so
@@ -46,6 +59,19 @@ public:
     /// The draws of this game (shuffles, misspellings, hints); tests fix the seed.
     void setRandom(EffectRandom random) { m_random = random; }
 
+    /// The game's clock stands while its page asks whether to leave; `releaseClock` moves the
+    /// start on by the time it stood.
+    void holdClock();
+    void releaseClock();
+    bool clockHeld() const { return m_heldAt.has_value(); }
+
+    /// A key pressed on the page; true when the game took it.
+    virtual bool _handleKey(QKeyEvent *event)
+    {
+        Q_UNUSED(event);
+        return false;
+    }
+
 protected:
     int wordCount() const { return int(words.size()); }
     const GameWord &wordAt(int index) const { return words.value().at(index); }
@@ -60,6 +86,9 @@ protected:
     void showCompletion(qint64 waitMs, QString title, QStringList lines);
     void leavePage();
 
+    /// The start moved on after the clock stood (the page's figures follow).
+    virtual void _clockShifted() { }
+
     const fw::ObservableList<GameWord> &words;
     const bool isDarkMode;
     EffectRandom m_random;
@@ -67,6 +96,7 @@ protected:
 
 private:
     bool m_completed = false;
+    std::optional<qint64> m_heldAt;
     static QCoro::Task<> _runCompletion(QPointer<SmallGameView> self, QString title, QStringList lines, bool dark);
 };
 
@@ -79,7 +109,8 @@ struct StatsChip {
 };
 
 /// The page of a small game: the app bar with its live chips, and the game view on the hub's
-/// words, or "暂无单词数据". Leaving it (the back control, Esc, Alt+Left, mouse back) asks first.
+/// words, or "暂无单词数据". Leaving it (the back control, Esc, Alt+Left, mouse back) asks first,
+/// and the game's clock stands meanwhile. Keys go to the game.
 class SmallGamePage : public QWidget {
     Q_OBJECT
 public:
@@ -94,6 +125,8 @@ public:
 protected:
     /// Builds the page; subclasses call it at the end of their constructor.
     void _build();
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     virtual QList<StatsChip> _buildStatsDisplay() = 0;
     virtual SmallGameView *_createGameView(const fw::ObservableList<GameWord> &words, bool dark) = 0;
 

@@ -12,6 +12,7 @@
 #include "widgets/loading_animation.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -161,7 +162,9 @@ void SpotWidget::_tick(quint64 generation)
 {
     if (generation != m_tickerGeneration)
         return;
-    _currentTime.set(nowMs());
+    // The clock shows the time it stood at while the page asks whether to leave.
+    if (!clockHeld())
+        _currentTime.set(nowMs());
     QPointer<_WordSpotGameWidget> self(this);
     after(tickMs, [self, generation] {
         if (self)
@@ -250,6 +253,23 @@ QString SpotWidget::rowText(int index) const
     if (index < 0 || index >= m_rows.size())
         return {};
     return static_cast<SpotOptionRow *>(m_rows[index])->text();
+}
+
+bool SpotWidget::_handleKey(QKeyEvent *event)
+{
+    if (!_currentQuestion)
+        return false;
+    const int index = GameKeys::optionIndex(event, int(_currentQuestion->options.size()));
+    if (index < 0)
+        return false;
+    _selectAnswer(index);
+    return true;
+}
+
+void SpotWidget::_clockShifted()
+{
+    _currentTime.set(nowMs());
+    _updateStats();
 }
 
 void SpotWidget::_updateStats()

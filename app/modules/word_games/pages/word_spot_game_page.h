@@ -38,6 +38,8 @@ public:
         /// for a word of one letter); `word` itself when it has no letter.
         QString _generateWrongWord(const QString &word);
         void _selectAnswer(int index);
+        /// 1–4 or A–D picks the row of that number or letter.
+        bool _handleKey(QKeyEvent *event) override;
 
         const std::optional<_SpotQuestion> &currentQuestion() const { return _currentQuestion; }
         std::optional<int> selectedIndex() const { return _selectedIndex; }
@@ -53,6 +55,9 @@ public:
         QString rowText(int index) const;
 
         fw::Observable<qint64> _currentTime{ 0 };
+
+    protected:
+        void _clockShifted() override;
 
     private:
         void _updateStats();

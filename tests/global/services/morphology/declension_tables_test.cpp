@@ -99,6 +99,33 @@ TEST(DeclensionTables, TenseTablesAreTitledByTenseAspectAndVoice)
         (QStringList{ QStringLiteral(u"阳性"), QStringLiteral(u"делал"), QStringLiteral(u"делали") }));
 }
 
+TEST(DeclensionTables, APluralPastWithoutAGenderFillsThePluralColumnOfEveryRow)
+{
+    const MorphologyTableBlock verb
+        = DeclensionTables::verbBlock(VerbConjugationResult::fromJson(Json::parse(R"({"aspect":"impf","cells":[
+        {"tense":"past","gender":"masc","form":"читал"},{"tense":"past","gender":"femn","form":"читала"},
+        {"tense":"past","gender":"neut","form":"читало"},{"tense":"past","number":"plur","form":"читали"}]})")));
+    ASSERT_EQ(verb.tables.size(), 1);
+    const QList<QStringList> expected = {
+        { QStringLiteral(u"阳性"), QStringLiteral(u"читал"), QStringLiteral(u"читали") },
+        { QStringLiteral(u"阴性"), QStringLiteral(u"читала"), QStringLiteral(u"читали") },
+        { QStringLiteral(u"中性"), QStringLiteral(u"читало"), QStringLiteral(u"читали") },
+    };
+    for (int row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(tablesRow(verb.tables[0], row), expected[row]) << row;
+
+    // A plural of a row's own gender keeps its place; a genderless singular still goes nowhere.
+    const MorphologyTableBlock mixed
+        = DeclensionTables::verbBlock(VerbConjugationResult::fromJson(Json::parse(R"({"cells":[
+        {"tense":"past","number":"plur","gender":"masc","form":"own"},{"tense":"past","number":"plur","form":"all"},
+        {"tense":"past","form":"nogender"}]})")));
+    ASSERT_EQ(mixed.tables.size(), 1);
+    EXPECT_EQ(tablesRow(mixed.tables[0], 0),
+        (QStringList{ QStringLiteral(u"阳性"), QStringLiteral("-"), QStringLiteral("own") }));
+    EXPECT_EQ(tablesRow(mixed.tables[0], 1),
+        (QStringList{ QStringLiteral(u"阴性"), QStringLiteral("-"), QStringLiteral("all") }));
+}
+
 TEST(DeclensionTables, GerundsImperativesAndOtherTypes)
 {
     const MorphologyTableBlock verb

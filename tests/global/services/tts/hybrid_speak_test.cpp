@@ -1,5 +1,7 @@
 #include "hybrid_fixture.h"
 
+#include "global/services/tts/tts_api.h"
+
 #include "global/services/tts/edge_tts_v2_downloader.h"
 
 namespace {
@@ -173,6 +175,22 @@ TEST_F(HybridTtsTest, NotAudioFromSecondGenerationFallsBackToAudioElsewhere)
     EXPECT_EQ(readFile(playedFiles().first()), edgeAudio);
     for (const QString &name : cacheFiles())
         EXPECT_EQ(readFile(TtsEngineFactory::cacheFolder() + '/' + name), edgeAudio) << name.toStdString();
+}
+
+// A cloud voice server that takes the request and never answers holds the word only as long as
+// the synthesis limit, not for the client's time-outs and retries.
+TEST_F(HybridTtsTest, ASilentCloudVoiceServerIsGivenUpAtTheSynthesisLimit)
+{
+    api.on("POST", "/api/tts/synthesize", Response::neverAnswer());
+    startServices();
+    LogCapture log(QStringLiteral("TtsApi"));
+    const qint64 start = clock.clock.nowMs();
+    TtsSynthesisRequest request{ QStringLiteral("Привет"), QStringLiteral("Cherry"), QStringLiteral("Russian") };
+    const std::optional<TtsSynthesisResponse> answer
+        = drive(TtsApi::synthesize(request), 50, TtsApi::synthesizeLimitMs + 2000);
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_GE(clock.clock.nowMs() - start, TtsApi::synthesizeLimitMs);
+    EXPECT_EQ(log.countContaining(QStringLiteral("TTS合成异常: ")), 1);
 }
 
 // Nothing answers and no offline voice is installed: every step fails once, the

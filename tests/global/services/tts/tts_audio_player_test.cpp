@@ -8,6 +8,7 @@
 #include "global/services/tts/tts_audio_player.h"
 #include "support/doubles/fake_audio_backend.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -298,6 +299,20 @@ TEST_F(TtsAudioPlayerTest, StopMovesTheGenerationAndResetsProgressEvenWhenIdle)
     EXPECT_EQ(player->ttsState.value(), TtsState::playing);
 }
 
+TEST_F(TtsAudioPlayerTest, AStopDuringTheStartPauseKeepsTheFileSilent)
+{
+    auto task = player->playAudio(audioFile(QStringLiteral("late.mp3")));
+    runTask(player->stop());
+    clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+    EXPECT_FALSE(runTask(std::move(task)));
+    EXPECT_TRUE(fake->played().isEmpty());
+    EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
+    EXPECT_FALSE(player->hasPendingCompletion());
+    // The next request plays as usual.
+    EXPECT_TRUE(play(audioFile(QStringLiteral("next.mp3"))));
+    EXPECT_EQ(fake->played().size(), 1);
+}
+
 TEST_F(TtsAudioPlayerTest, UserRecordingsAreDownloadedPlayedAndRemoved)
 {
     testsupport::FakeServer server;
@@ -527,6 +542,23 @@ TEST(TtsAudioPlayerStartTest, BuildsItsBackendOnTheFirstPlaybackOnly)
         }
     }
     fw::AudioBackend::setFactory({});
+}
+
+// Before the first playback nothing plays: stopping, pausing or resuming has nothing to fail on.
+TEST(TtsAudioPlayerStartTest, ControlsBeforeTheFirstPlaybackReportNoFailure)
+{
+    testenv::freshZorvikHome();
+    LogUtils::resetFilters();
+    TtsAudioPlayer player;
+    player.onInit();
+    LogCapture log(QStringLiteral("TtsAudioPlayer"));
+    runTask(player.stop());
+    runTask(player.pause());
+    runTask(player.resume());
+    EXPECT_EQ(log.countContaining(QStringLiteral("失败")), 0) << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(player.playGeneration(), 1) << "a start still pending is called off";
+    EXPECT_EQ(player.ttsState.value(), TtsState::stopped);
+    EXPECT_EQ(player.backend(), nullptr) << "no player is built for nothing";
 }
 
 // A rate set before anything was played builds the backend and holds for the first playback.

@@ -452,6 +452,26 @@ TEST_F(ProfileEditTest, BindingAnInviterCodeSendsItTrimmedOnce)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(ProfileEditTest, AnOlderGenderSearchAnsweringLastDoesNotOverwriteTheNewerOne)
+{
+    signIn(user());
+    ProfileEditPage *page = openEditor();
+    ASSERT_TRUE(page);
+    ProfileEditController &c = controller();
+    server->onSequence("GET", QStringLiteral("/api/gender/options"),
+        { testsupport::Response::json(genderAnswer).withDelay(300), testsupport::Response::json(genderAnswer) });
+    QCoro::Task<> older = c.searchGenderOptions(QStringLiteral("机器"));
+    QCoro::Task<> newer = c.searchGenderOptions(QStringLiteral("性"));
+    runTask(std::move(newer));
+    runTask(std::move(older));
+    QStringList names;
+    for (const QList<GenderOptionDto> &group : c.genderOptionsByCategory().options)
+        for (const GenderOptionDto &option : group)
+            names << option.name;
+    EXPECT_EQ(names, (QStringList{ QStringLiteral("女性"), QStringLiteral("男性") }))
+        << "the options of the newest keyword";
+}
+
 TEST_F(ProfileEditTest, GenderNamesFallBackWhenTheServerGivesNone)
 {
     signIn(user());

@@ -1,5 +1,6 @@
 #include "global/services/settings_fixture.h"
 
+#include "design/contrast.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/font_size_service.h"
 #include "global/services/learning_goal_service.h"
@@ -236,6 +237,17 @@ TEST_F(SettingsWidgetsTest, ANewPrimaryColourDerivesTheOtherTwoAndOnlyApplyReach
     const QColor grey = picker.selectedColor();
     picker.moveSlider(0, 200);
     EXPECT_EQ(picker.selectedColor().rgb(), grey.rgb()) << "a grey has no hue to move";
+
+    // The preview's colour text reads on every colour, the default white included.
+    for (const QColor colour : { QColor(Qt::white), QColor(0x68, 0x49, 0xDD), QColor(0xFF, 0xEB, 0x3B) }) {
+        SCOPED_TRACE(colour.name().toStdString());
+        picker.setSelectedColor(colour);
+        auto *text = picker.findChild<QLabel *>(QStringLiteral("colorPreviewText"));
+        ASSERT_NE(text, nullptr);
+        text->ensurePolished();
+        const QColor ink = text->palette().color(QPalette::WindowText);
+        EXPECT_GE(Contrast::ratio(ink, colour), 3.0) << ink.name().toStdString();
+    }
 }
 
 TEST_F(SettingsWidgetsTest, TheColourSlidersKeepTheHueThatAGreyBlackOrWhiteCannotHold)

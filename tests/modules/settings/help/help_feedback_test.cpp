@@ -83,6 +83,15 @@ TEST_F(HelpFeedbackTest, TheHelpCentreListsItsQuestionsAndFollowsTheWindowShape)
     QTest::mouseClick(page->faqTiles().at(1), Qt::LeftButton);
     EXPECT_TRUE(page->faqTiles().at(1)->isChecked());
     EXPECT_FALSE(page->faqTiles().at(0)->isChecked()) << "tiles open independently";
+    // A theme switch rebuilds the page: the opened question stays open, with its answer shown.
+    setDark(true);
+    testsupport::spinEvents(10);
+    ASSERT_EQ(page->faqTiles().size(), 16);
+    EXPECT_TRUE(page->faqTiles().at(1)->isChecked());
+    EXPECT_TRUE(page->faqTiles().at(1)->findChild<QLabel *>(QStringLiteral("faqAnswer"))->isVisibleTo(page));
+    EXPECT_FALSE(page->faqTiles().at(0)->isChecked());
+    setDark(false);
+    testsupport::spinEvents(10);
     EXPECT_TRUE(page->isTwoPane());
     render(QStringLiteral("help_centre_wide"));
 

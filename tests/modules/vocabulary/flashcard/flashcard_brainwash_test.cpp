@@ -63,9 +63,13 @@ TEST_F(FlashcardBrainwashTest, PlaysTheDeckInOrderAndTheDeckFollows)
     ASSERT_TRUE(pump([&] { return f.currentIndex() == 1; }));
     EXPECT_EQ(loopSpeech->spokenTexts().mid(0, 4),
         (QStringList{ QStringLiteral("дом"), QStringLiteral("房子"), QStringLiteral("дом"), QStringLiteral("房子") }));
+    speech->storedRate = -0.1; // the learner's own setting
+    const qsizetype spoken = loopSpeech->spoken.size();
     f.setBrainwashPlaybackSpeed(1.5);
     settle();
-    EXPECT_DOUBLE_EQ(speech->storedRate, 0.5) << "the app's speech rate follows, clamped";
+    ASSERT_TRUE(pump([&] { return loopSpeech->spoken.size() > spoken + 1; }));
+    EXPECT_EQ(loopSpeech->spoken.last().rate, 0.5) << "the loop speaks faster, clamped";
+    EXPECT_DOUBLE_EQ(speech->storedRate, -0.1) << "the app's speech rate stays the learner's";
 }
 
 TEST_F(FlashcardBrainwashTest, PauseResumeAfterTheQueueWasDroppedAndTheEnd)

@@ -498,3 +498,61 @@ TEST(LearningResultWidgetTest, TheWordCardGlowsInItsVerdictAndTheWordScalesIn)
         EXPECT_LT(corner.blue(), 250) << "a glow, not the bare card";
     }
 }
+
+namespace {
+
+/// The share of `part`'s pixels that `shot` shows unchanged at `at`.
+double shareShownAt(const QImage &shot, const QImage &part, QPoint at)
+{
+    int same = 0;
+    int total = 0;
+    for (int y = 0; y < part.height(); y += 3)
+        for (int x = 0; x < part.width(); x += 3) {
+            const QPoint p = at + QPoint(x, y);
+            if (!shot.rect().contains(p))
+                continue;
+            ++total;
+            const QColor a = shot.pixelColor(p);
+            const QColor b = part.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 24)
+                ++same;
+        }
+    return total ? double(same) / total : 0;
+}
+
+} // namespace
+
+// The result page lays itself out for the window's width while the outgoing question is
+// pictured for its fade; the cards built then must still reach the screen.
+TEST_F(TraditionalPageTest, TheResultCardsAreOnScreenAfterEveryAnswer)
+{
+    for (const QSize size : { QSize(1280, 720), QSize(700, 820) }) {
+        SCOPED_TRACE(size.width());
+        serveWords(richWords());
+        openPage(size);
+        for (int question = 0; question < 2; ++question) {
+            SCOPED_TRACE(question);
+            ASSERT_TRUE(click(QStringLiteral("option_1")));
+            testsupport::SteppedAnimationClock motion;
+            ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+            step(700);
+            motion.step(1000);
+            settle();
+            ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+            const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (const char *name : { "wordCard", "contentCard" }) {
+                SCOPED_TRACE(name);
+                QWidget *card = shown(QString::fromLatin1(name));
+                ASSERT_TRUE(card);
+                const QRect place(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+                ASSERT_TRUE(QRect(QPoint(0, 0), window->size()).contains(place.center()));
+                // The window shows the card as the card draws itself (toasts may cover a corner).
+                const QImage drawn = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_GT(shareShownAt(shot, drawn, place.topLeft()), 0.8);
+            }
+            ASSERT_TRUE(click(QStringLiteral("nextButton")));
+            step(700);
+        }
+        closeWindow();
+    }
+}

@@ -12,6 +12,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/observable.h"
+#include "framework/picture.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_exit_dialog.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/completion/learning_completion_widget.h"
@@ -127,7 +128,7 @@ void progressiveSwitchOut(QWidget *old, QWidget *host)
     auto *picture = new QLabel(host);
     picture->setObjectName(QStringLiteral("reviewSwitchOut"));
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    picture->setPixmap(old->grab());
+    picture->setPixmap(fw::grabPicture(old));
     picture->setGeometry(old->geometry());
     auto *effect = new QGraphicsOpacityEffect(picture);
     picture->setGraphicsEffect(effect);

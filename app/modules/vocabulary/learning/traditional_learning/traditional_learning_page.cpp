@@ -9,6 +9,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/observable.h"
+#include "framework/picture.h"
 #include "modules/vocabulary/learning/traditional_learning/question_page.h"
 #include "modules/vocabulary/learning/traditional_learning/result_page.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_audio_service.h"
@@ -77,7 +78,7 @@ QLabel *fadeOutgoing(QWidget *outgoing, QWidget *incoming)
     auto *ghost = new QLabel(outgoing->parentWidget());
     ghost->setObjectName(QStringLiteral("outgoingView"));
     ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ghost->setPixmap(outgoing->grab());
+    ghost->setPixmap(fw::grabPicture(outgoing));
     const QRect place = outgoing->geometry();
     ghost->setGeometry(place);
     auto *effect = new QGraphicsOpacityEffect(ghost);

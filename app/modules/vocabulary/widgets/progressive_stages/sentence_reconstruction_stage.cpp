@@ -9,6 +9,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/observable.h"
+#include "framework/picture.h"
 #include "framework/platform/haptics.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
@@ -209,7 +210,7 @@ bool ReorderableWrap::eventFilter(QObject *watched, QEvent *event)
             picked->setProperty("dragging", true);
             auto *ghost = new QLabel(self);
             ghost->setObjectName(QStringLiteral("dragGhost"));
-            ghost->setPixmap(picked->grab());
+            ghost->setPixmap(fw::grabPicture(picked));
             auto *ghostFade = new QGraphicsOpacityEffect(ghost);
             ghostFade->setOpacity(0.8);
             ghost->setGraphicsEffect(ghostFade);

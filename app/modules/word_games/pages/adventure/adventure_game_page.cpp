@@ -8,6 +8,7 @@
 #include "framework/container.h"
 #include "modules/word_games/pages/adventure/adventure_game_controller.h"
 #include "modules/word_games/pages/adventure/widgets/game_entity_widget.h"
+#include "modules/word_games/pages/small_game_frame.h"
 #include "modules/word_games/views/game_ui.h"
 #include "modules/word_games/views/word_games_style.h"
 #include "widgets/app_background.h"
@@ -17,6 +18,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -227,6 +229,7 @@ AdventureGamePage::AdventureGamePage(QWidget *parent) : QWidget(parent)
     column->addWidget(m_panel, 5);
 
     m_host->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(m_host));
@@ -276,6 +279,22 @@ QString AdventureGamePage::badgeText() const
 QString AdventureGamePage::comboText() const
 {
     return m_combo->isVisible() ? m_combo->text() : QString();
+}
+
+void AdventureGamePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+}
+
+void AdventureGamePage::keyPressEvent(QKeyEvent *event)
+{
+    const int index = m_controller ? GameKeys::optionIndex(event, int(m_controller->options().size())) : -1;
+    if (index < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    fw::fireAndForget(m_controller->attack(index), QStringLiteral("AdventureGamePage.key"));
 }
 
 bool AdventureGamePage::eventFilter(QObject *watched, QEvent *event)

@@ -31,6 +31,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    /// 1–4 or A–D answers with that option.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     /// The ground of the battle area: one curved shape along the bottom.

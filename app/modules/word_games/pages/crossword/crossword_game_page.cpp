@@ -6,8 +6,11 @@
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "framework/async.h"
+#include "framework/back_guard.h"
 #include "framework/container.h"
+#include "framework/navigator.h"
 #include "modules/word_games/pages/crossword/crossword_game_controller.h"
+#include "modules/word_games/pages/small_game_frame.h"
 #include "modules/word_games/views/game_ui.h"
 #include "modules/word_games/views/word_games_icons.h"
 #include "modules/word_games/views/word_games_style.h"
@@ -197,7 +200,8 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
         },
         QStringLiteral("新游戏"));
     restart->setObjectName(QStringLiteral("crosswordNewGame"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("填词游戏"), { m_badge, restart }));
+    column->addWidget(AppBarFactory::standard(
+        QStringLiteral("填词游戏"), { m_badge, restart }, nullptr, nullptr, [this] { _showExitDialog(); }));
 
     auto *hint = new GameUi::Card;
     hint->setObjectName(QStringLiteral("crosswordHint"));
@@ -272,6 +276,7 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
     setFocusPolicy(Qt::StrongFocus);
+    fw::setBackGuard(this, [this] { _showExitDialog(); });
 
     auto refreshBadge = [this] {
         if (m_controller)
@@ -288,6 +293,26 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     connect(c->grid.notifier(), &fw::ObservableNotifier::changed, this, refreshGrid);
     fw::bindView(this, { c->selectedWordIndex.notifier(), c->placedWords.notifier() }, [this] { _rebuildHint(); });
     _rebuildHint();
+}
+
+void CrosswordGamePage::_showExitDialog()
+{
+    if (m_askingExit)
+        return;
+    m_askingExit = true;
+    QPointer<CrosswordGamePage> self(this);
+    fw::fireAndForget(
+        [](QPointer<CrosswordGamePage> self, bool dark) -> QCoro::Task<> {
+            QCoro::Task<bool> asking = confirmGameExit(dark);
+            const bool leave = co_await std::move(asking);
+            if (!self)
+                co_return;
+            self->m_askingExit = false;
+            fw::Navigator &nav = fw::Navigator::instance();
+            if (leave && nav.currentPage() == self.data())
+                nav.back();
+        }(self, m_dark),
+        QStringLiteral("CrosswordGamePage.exit"));
 }
 
 void CrosswordGamePage::showEvent(QShowEvent *event)

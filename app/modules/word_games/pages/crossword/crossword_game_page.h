@@ -72,9 +72,12 @@ protected:
 
 private:
     void _rebuildHint();
+    /// Asks before the game (and its score) is left, as the other games do.
+    void _showExitDialog();
 
     QPointer<CrosswordGameController> m_controller;
     bool m_dark = false;
+    bool m_askingExit = false;
     QLabel *m_badge = nullptr;
     QWidget *m_hint = nullptr;
     QVBoxLayout *m_hintLayout = nullptr;

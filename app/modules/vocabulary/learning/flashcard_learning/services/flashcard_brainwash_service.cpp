@@ -6,8 +6,6 @@
 #include "global/services/speech_playback.h"
 #include "utils/log_utils.h"
 
-#include <algorithm>
-
 FlashcardBrainwashService::FlashcardBrainwashService(std::shared_ptr<SpeechPlayback> speech, QObject *parent)
     : BrainwashLoop(
         BrainwashLoopTexts{ logTag, QStringLiteral("没有可用的单词"), QStringLiteral("没有可用的单词进行洗脑训练"),
@@ -16,10 +14,8 @@ FlashcardBrainwashService::FlashcardBrainwashService(std::shared_ptr<SpeechPlayb
       m_speech(speech ? std::move(speech) : makeHybridSpeechPlayback())
 {
     resumesUnchangedSelection = true;
-    onSpeedChanged = [this](double speed) {
-        if (m_speech)
-            fw::fireAndForget(
-                m_speech->setRate(std::clamp(speed - 1.0, -0.5, 0.5)), logTag + QStringLiteral(".setRate"));
+    // The loop speaks at its own rate (BackgroundAudioService): the stored rate stays the learner's.
+    onSpeedChanged = [](double speed) {
         LogUtils::printLog(logTag, QStringLiteral("播放速度已更新: ") + QString::number(speed) + QStringLiteral("x"));
     };
     onFinished = [this] {
