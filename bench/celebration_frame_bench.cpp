@@ -2,7 +2,7 @@
 // (50 pieces) over the medallion with its 40 ribbons and 16 sparkles, at the moment all of them
 // are out, on a 1280 × 720 image.
 #include "bench_suite.h"
-#include "modules/vocabulary/widgets/completion/celebration_icon_widget.h"
+#include "modules/learning_run/completion/celebration_icon_widget.h"
 #include "widgets/effects/effect_random.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
 

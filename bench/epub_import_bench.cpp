@@ -9,7 +9,7 @@
 #include "modules/epub_reader/epub_fixture.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 #include "support/resident_memory.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"

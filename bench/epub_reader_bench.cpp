@@ -19,7 +19,7 @@
 #include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
 #include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
 #include "support/ui_gap_meter.h"
 #include "utils/sp_service.h"

@@ -7,7 +7,7 @@
 #include "framework/container.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
 

@@ -1,8 +1,8 @@
 // A 9,999-word review run: turning the words into the deck (word and sentence cards), and the
 // deck preload's list of the first 12 cards' texts.
 #include "bench_suite.h"
-#include "modules/vocabulary/learning/flashcard_learning/models/flashcard_data.h"
-#include "modules/vocabulary/learning/flashcard_learning/services/flashcard_audio_service.h"
+#include "modules/flashcard_learning/models/flashcard_data.h"
+#include "modules/flashcard_learning/services/flashcard_audio_service.h"
 
 #include <benchmark/benchmark.h>
 

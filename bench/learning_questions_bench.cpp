@@ -2,10 +2,10 @@
 // over a large candidate list, the listening options when no look-alike spelling can be made (all
 // 50 attempts run), and the four-choice fall-back that walks every word of a long run.
 #include "bench_suite.h"
-#include "modules/vocabulary/learning/progressive_learning/models/progressive_learning_group.h"
-#include "modules/vocabulary/learning/progressive_learning/services/progressive_learning_question_service.h"
-#include "modules/vocabulary/services/distractor_generator_service.h"
-#include "modules/vocabulary/services/part_of_speech_distractor_generator.h"
+#include "modules/learning_run/services/distractor_generator_service.h"
+#include "modules/learning_run/services/part_of_speech_distractor_generator.h"
+#include "modules/progressive_learning/models/progressive_learning_group.h"
+#include "modules/progressive_learning/services/progressive_learning_question_service.h"
 #include "widgets/effects/effect_random.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Turning a review run's words into traditional questions: the fall-back candidates are built
 // once per conversion, so 9,999 words stay far below a second.
 #include "bench_suite.h"
-#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
+#include "modules/traditional_learning/services/traditional_learning_data_service.h"
 #include "widgets/effects/effect_random.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // memory of the process too. The word fetch is left out: it waits on the network, not on us.
 #include "bench_suite.h"
 #include "global/services/pdf_export_service.h"
-#include "modules/vocabulary/wordbook_words/wordbook_export_service.h"
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_export_service.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The store's catalogue query runs on every keystroke of its search field: 5,000 books in 25
 // category groups, first page of "全部", of a category name, of a search, and a late page.
 #include "bench_suite.h"
-#include "modules/vocabulary/store_page/vocabulary_store_controller.h"
+#include "modules/wordbook_store/vocabulary_store_controller.h"
 #include "widgets/effects/effect_random.h"
 
 #include <benchmark/benchmark.h>

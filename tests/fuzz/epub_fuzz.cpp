@@ -9,7 +9,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
 #include "modules/epub_reader/services/epub_xml.h"
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 
 #include <QDir>
 #include <QFile>

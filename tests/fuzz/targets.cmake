@@ -140,7 +140,7 @@ set(ZORVIK_FUZZ_text_check_LIBS Qt6::Network)
 # The export's header declares its dialogs, hence the widgets' headers; its failure texts come from
 # the network helpers, whose header names Qt Network's errors.
 set(ZORVIK_FUZZ_wordbooks_SOURCES ${ZORVIK_FUZZ_DIR}/wordbooks_fuzz.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_export_service.cpp)
+    ${ZORVIK_FUZZ_APP_DIR}/modules/wordbook_words/wordbook_export_service.cpp)
 set(ZORVIK_FUZZ_wordbooks_DECODERS ON)
 set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets Qt6::Network)
 
@@ -160,7 +160,7 @@ set(ZORVIK_FUZZ_epub_SOURCES ${ZORVIK_FUZZ_DIR}/epub_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_service.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_chapter_texts.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_book_model.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_zip_writer.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/wordbook_words/wordbook_zip_writer.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/app_paths.cpp)
 set(ZORVIK_FUZZ_epub_DECODERS ON)
 set(ZORVIK_FUZZ_epub_FORMATS ON)

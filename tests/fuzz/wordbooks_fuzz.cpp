@@ -3,7 +3,7 @@
 #include "base/api/model_factories.h"
 #include "base/model/wordbook_word_records.h"
 #include "fuzz_entry.h"
-#include "modules/vocabulary/wordbook_words/wordbook_export_service.h"
+#include "modules/wordbook_words/wordbook_export_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

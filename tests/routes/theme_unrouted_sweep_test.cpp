@@ -19,7 +19,7 @@
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
 #include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/settings/about/developer_access_dialog.h"
-#include "modules/vocabulary/learning/progressive_learning/progressive_exit_dialog.h"
+#include "modules/progressive_learning/progressive_exit_dialog.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/slash_word_dialog.h"

@@ -185,6 +185,40 @@ class CheckFloorsTest(unittest.TestCase):
                 if code:
                     self.assertEqual(len(out.splitlines()), len(lines) + 1, out)
 
+    def test_the_learning_modes_reach_only_their_shared_kit(self):
+        # The tree's own feature lines, on a planted tree with one header per feature.
+        with open(os.path.join(TREE, "LAYERS"), encoding="utf-8") as f:
+            layers = f.read()
+        features = [line.split(":")[0].strip() for line in layers.split("[modules]")[1].split("[exceptions]")[0]
+                    .splitlines() if ":" in line and not line.lstrip().startswith("#")]
+        modes = ["progressive_learning", "flashcard_learning", "traditional_learning"]
+        for mode in modes:
+            self.assertIn(mode, features)
+        for mode in modes:
+            for other in modes + ["learning_run"]:
+                if other == mode:
+                    continue
+                with self.subTest(mode=mode, other=other):
+                    root = tempfile.mkdtemp()
+                    self.addCleanup(shutil.rmtree, root, True)
+                    with open(os.path.join(root, "LAYERS"), "w", encoding="utf-8") as f:
+                        f.write(layers)
+                    for feature in features:
+                        os.makedirs(os.path.join(root, "modules", feature))
+                        with open(os.path.join(root, "modules", feature, "a.h"), "w", encoding="utf-8") as f:
+                            f.write("#pragma once\n")
+                    with open(os.path.join(root, "modules", mode, "b.cpp"), "w", encoding="utf-8") as f:
+                        f.write('#include "modules/%s/a.h"\n' % other)
+                    code, out = run(root)
+                    # The planted tree names features it does not use, which the check also
+                    # reports: only the line of the planted include tells.
+                    if other == "learning_run":
+                        self.assertNotIn("b.cpp", out)
+                    else:
+                        self.assertNotEqual(code, 0, out)
+                        self.assertIn("app/modules/%s/b.cpp:1: includes modules/%s/a.h (module %s does not name %s"
+                                      % (mode, other, mode, other), out)
+
     def test_the_tree_keeps_to_its_floors(self):
         code, out = run(TREE)
         self.assertEqual(code, 0, out)

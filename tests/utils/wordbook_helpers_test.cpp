@@ -2,7 +2,7 @@
 #include "global/upload/upload_fixture.h"
 
 #include "base/bean/wordbook.h"
-#include "modules/vocabulary/utils/vocabulary_api_utils.h"
+#include "modules/wordbook_store/vocabulary_api_utils.h"
 #include "widgets/learning/vocabulary_mapper_utils.h"
 
 using namespace uploadtest;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "modules/wordbook_words/wordbook_zip_writer.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "base/base_controller.h"
 #include "base/model/learning_words_response.h"
-#include "modules/vocabulary/services/part_of_speech_distractor_generator.h"
+#include "modules/learning_run/services/part_of_speech_distractor_generator.h"
 #include "modules/word_games/models/game_models.h"
 #include "modules/word_games/pages/adventure/game_entity.h"
 #include "widgets/effects/effect_random.h"
