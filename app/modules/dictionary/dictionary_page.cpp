@@ -257,6 +257,12 @@ void DictionaryPage::_refresh()
             break;
         }
         }
+        // Shown in this turn: a widget added to a layout on show appears a turn later, after a
+        // frame without it.
+        for (int i = 0; i < m_content->count(); ++i) {
+            if (QWidget *w = m_content->itemAt(i)->widget())
+                w->show();
+        }
     }
     // Moving between the two web tabs keeps the one web view: only the bar is drawn again.
     if (m_view == View::tabs && m_tabsBox && m_tabBar && m_tabBarIndex != tab) {
