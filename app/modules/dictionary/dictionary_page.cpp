@@ -224,6 +224,10 @@ void DictionaryPage::_refresh()
         m_builtKey = key;
         m_view = view;
         const QList<qreal> shown = tabHighlights();
+        // The entry view outlives a loading or no-result view: it keeps the entries it laid out,
+        // so a step back after the next lookup shows one at once.
+        if (m_result)
+            m_result->setParent(this);
         MorphologyCardParts::clearSlot(m_content);
         m_tabBar = nullptr;
         switch (view) {
@@ -300,8 +304,8 @@ void DictionaryPage::_refresh()
 
 void DictionaryPage::_ensureResultWidget()
 {
-    DictionaryResultInputs inputs;
-    m_result = new DictionaryResultWidget(inputs);
+    if (!m_result)
+        m_result = new DictionaryResultWidget(DictionaryResultInputs{});
 }
 
 QWidget *DictionaryPage::_buildInitialView()

@@ -537,6 +537,39 @@ TEST_F(DictionaryPageTest, TheFirstFrameAfterAPickOrAStepShowsTheEntrysCards)
     }
 }
 
+// Stepping back to an entry, across a later lookup and its loading view, shows the very cards it
+// had: nothing is built again for an entry the view laid out before.
+TEST_F(DictionaryPageTest, AStepBackAcrossALookupShowsTheCardsTheEntryHad)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    open(QSize(1000, 900));
+    auto lookUp = [&](const char *word, const char *translation) {
+        answerSearch(Json::array({ fullEntry(word, translation) }));
+        search(QString::fromUtf8(word));
+        ASSERT_TRUE(page()->resultWidget());
+        ASSERT_EQ(page()->resultWidget()->inputs().entry->query, QString::fromUtf8(word));
+    };
+    lookUp("书", "книга");
+    QList<QPointer<QWidget>> first;
+    for (QWidget *card : page()->resultWidget()->cards())
+        first.append(card);
+    ASSERT_GE(first.size(), 5);
+    lookUp("书店", "магазин");
+
+    controller().goBackToPreviousQuery();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return page()->resultWidget() && page()->resultWidget()->inputs().entry
+            && page()->resultWidget()->inputs().entry->query == QStringLiteral(u"书");
+    }));
+    const QList<QWidget *> shown = page()->resultWidget()->cards();
+    ASSERT_EQ(shown.size(), first.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_FALSE(first[i].isNull()) << "card " << i << " was built again";
+        EXPECT_EQ(shown[i], first[i].data()) << "card " << i;
+    }
+}
+
 TEST_F(DictionaryPageTest, EntryViewCardsAndTappableWords)
 {
     open(QSize(700, 900));
