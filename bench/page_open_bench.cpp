@@ -43,8 +43,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -312,12 +314,63 @@ void BM_DictionaryEntry(benchmark::State &state)
 }
 BENCHMARK(BM_DictionaryEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-// A cached pick: two full entries looked up once, then stepped between with the page's back and
-// forward (the stack keeps the entries, nothing is asked of the server); from the step to the
-// first frame painted of the new entry.
+/// The first paint of a card of the entry view after `shownBefore` left it: the frame in which
+/// the learner sees the new entry, not one that paints its column empty.
+class FirstCardPaint : public QObject {
+public:
+    FirstCardPaint(std::function<DictionaryResultWidget *()> result, DictionaryController::Entry shownBefore,
+        const QElapsedTimer &clock)
+        : m_result(std::move(result)), m_before(std::move(shownBefore)), m_clock(clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstCardPaint() override { qApp->removeEventFilter(this); }
+
+    bool painted() const { return m_atNs >= 0; }
+    double ms() const { return m_atNs / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_atNs >= 0 || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        DictionaryResultWidget *result = m_result();
+        if (!result || !result->inputs().entry || result->inputs().entry == m_before)
+            return false;
+        for (auto *w = static_cast<QWidget *>(watched); w && w != result; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("mainDefinitionCard")) {
+                m_atNs = m_clock.nsecsElapsed();
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<DictionaryResultWidget *()> m_result;
+    DictionaryController::Entry m_before;
+    const QElapsedTimer &m_clock;
+    qint64 m_atNs = -1;
+};
+
+/// Min, median and max of the iterations, beside the mean the benchmark reports.
+void spreadCounters(benchmark::State &state, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["min_ms"] = ms.front();
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+}
+
+// A cached pick: two full entries looked up once (the dictionary searches with POST), then
+// stepped between with the page's back and forward (the stack keeps the entries, nothing is asked
+// of the server); from the step to the first frame that paints the new entry's cards.
 void BM_DictionaryCachedPick(benchmark::State &state)
 {
-    world->server->on("GET", QStringLiteral("/api/dictionary/search"), Response::json(fullDictionaryEntry(QStringLiteral("книга"))));
+    world->server->on(
+        "POST", QStringLiteral("/api/dictionary/search"), Response::json(fullDictionaryEntry(QStringLiteral("книга"))));
     fw::fireAndForget(nav().toNamed(Routes::dictionary), QStringLiteral("bench open"));
     testsupport::waitUntil([] { return qobject_cast<DictionaryPage *>(nav().currentPage()) != nullptr; });
     auto *controller = fw::Container::instance().tryFind<DictionaryController>();
@@ -325,39 +378,43 @@ void BM_DictionaryCachedPick(benchmark::State &state)
         state.SkipWithError("no dictionary controller");
         return;
     }
+    auto result = []() -> DictionaryResultWidget * {
+        QWidget *page = nav().currentPage();
+        return page ? page->findChild<DictionaryResultWidget *>() : nullptr;
+    };
     for (const char *word : { "книга", "окно" }) {
         fw::fireAndForget(controller->queryContent(QString::fromUtf8(word)), QStringLiteral("bench lookup"));
         testsupport::waitUntil([controller] { return !controller->isSearching() && controller->dictionaryData(); });
         settle(100);
     }
-    auto result = []() -> DictionaryResultWidget * {
-        QWidget *page = nav().currentPage();
-        return page ? page->findChild<DictionaryResultWidget *>() : nullptr;
-    };
+    if (!result() || !result()->cardNames().contains(QStringLiteral("examplesCard"))) {
+        state.SkipWithError("the full entry is not shown");
+        return;
+    }
     bool back = true;
     double coldMs = -1;
+    std::vector<double> all;
     for (auto _ : state) {
-        const auto shownBefore = result() ? result()->inputs().entry : decltype(result()->inputs().entry){};
-        // The result view is kept and given the new entry: its first paint once it holds the new
-        // entry is the frame that shows it.
-        const double ms = timeToFirstPaint(
-            [&] { back ? controller->goBackToPreviousQuery() : controller->goForwardToNextQuery(); },
-            [shownBefore, result]() -> QWidget * {
-                DictionaryResultWidget *now = result();
-                return now && now->inputs().entry && now->inputs().entry != shownBefore ? now : nullptr;
-            });
-        if (ms < 0) {
+        QElapsedTimer clock;
+        FirstCardPaint paint(result, result() ? result()->inputs().entry : nullptr, clock);
+        clock.start();
+        back ? controller->goBackToPreviousQuery() : controller->goForwardToNextQuery();
+        while (!paint.painted() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!paint.painted()) {
             state.SkipWithError("no frame of the picked entry");
             break;
         }
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(paint.ms() / 1000);
+        all.push_back(paint.ms());
         if (coldMs < 0)
-            coldMs = ms;
+            coldMs = paint.ms();
         back = !back;
         settle();
     }
     state.counters["first_pick_ms"] = coldMs;
-    world->server->on("GET", QStringLiteral("/api/dictionary/search"), Response::json(dictionaryEntry()));
+    spreadCounters(state, all);
+    world->server->on("POST", QStringLiteral("/api/dictionary/search"), Response::json(dictionaryEntry()));
     testsupport::replaceAllPages(Routes::home);
     testsupport::waitUntil([] { return world->home() != nullptr; });
     settle();
@@ -449,8 +506,7 @@ void BM_Route(benchmark::State &state, const QString &name)
     const RouteOpen open = openingOf(name);
     if (!open.cannot.isEmpty()) {
         state.SkipWithError(("not timed: " + open.cannot.toStdString()).c_str());
-        for (auto _ : state) {
-        }
+        for (auto _ : state) { }
         return;
     }
     openRoute(state, open.location, open.arguments);

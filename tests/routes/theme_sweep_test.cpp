@@ -1,6 +1,8 @@
 #include "route_sweep.h"
 #include "theme_look.h"
 
+#include "support/frozen_animation_clock.h"
+
 #include "config/routes.h"
 #include "design/contrast.h"
 #include "global/services/study_settings_controller.h"
@@ -17,6 +19,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <optional>
+
 using testsupport::spinEvents;
 
 using namespace themelook;
@@ -26,8 +30,18 @@ protected:
     PageLook settledLook(QWidget *page)
     {
         spinEvents(40);
+        // Every blend the opening or the switch started is at its end, however slow the machine
+        // (a wall-clock wait left the bottom bar's slide-in halfway under load).
+        if (animations) {
+            animations->step(kBlendsEndMs);
+            animations->step(0);
+        }
         return lookOf(page);
     }
+
+    /// Qt's animation clock moved by the test alone, where a test installs it.
+    std::optional<testsupport::SteppedAnimationClock> animations;
+    static constexpr int kBlendsEndMs = 2000;
 
     void expectSameLook(const PageLook &switched, const PageLook &fresh, const char *what)
     {
@@ -52,6 +66,7 @@ protected:
 TEST_P(ThemeSweepTest, FollowsASwitchAtOnce)
 {
     const QString name = routeName();
+    animations.emplace();
     setDark(false);
     startSignedIn();
     QWidget *page = openRoute(name);

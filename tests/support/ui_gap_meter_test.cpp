@@ -22,24 +22,30 @@ TEST(UiGapMeterTest, CountsWorkAndWaitsOnTheThreadInFull)
     };
     const Block blocks[] = {
         // 60 ms of this thread's own processor time, however long a loaded machine makes it take.
-        { "busy", [] {
-             const auto cpuMs = [] {
-                 timespec t{};
-                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-                 return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-             };
-             const qint64 until = cpuMs() + 60;
-             while (cpuMs() < until) {
-             }
-         } },
+        { "busy",
+            [] {
+                const auto cpuMs = [] {
+                    timespec t{};
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+                };
+                const qint64 until = cpuMs() + 60;
+                while (cpuMs() < until) { }
+            } },
         { "waiting in a call", [] { QThread::msleep(60); } },
     };
     for (const Block &block : blocks) {
         SCOPED_TRACE(block.what);
         testsupport::UiGapMeter gaps;
         gaps.start();
-        QTimer::singleShot(20, block.hold);
-        testsupport::waitUntil([] { return false; }, 150);
+        // Measured until the block has run, however late a loaded machine lets its timer fire.
+        bool held = false;
+        QTimer::singleShot(20, [&] {
+            block.hold();
+            held = true;
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return held; }, 10000));
+        testsupport::spinEvents(10);
         gaps.stop();
         EXPECT_GE(gaps.longestMs(), 55);
     }

@@ -224,6 +224,10 @@ void DictionaryPage::_refresh()
         m_builtKey = key;
         m_view = view;
         const QList<qreal> shown = tabHighlights();
+        // The entry view outlives a loading or no-result view: it keeps the entries it laid out,
+        // so a step back after the next lookup shows one at once.
+        if (m_result)
+            m_result->setParent(this);
         MorphologyCardParts::clearSlot(m_content);
         m_tabBar = nullptr;
         switch (view) {
@@ -256,6 +260,12 @@ void DictionaryPage::_refresh()
             m_content->addWidget(dictionaryCentered(box), 1);
             break;
         }
+        }
+        // Shown in this turn: a widget added to a layout on show appears a turn later, after a
+        // frame without it.
+        for (int i = 0; i < m_content->count(); ++i) {
+            if (QWidget *w = m_content->itemAt(i)->widget())
+                w->show();
         }
     }
     // Moving between the two web tabs keeps the one web view: only the bar is drawn again.
@@ -294,8 +304,8 @@ void DictionaryPage::_refresh()
 
 void DictionaryPage::_ensureResultWidget()
 {
-    DictionaryResultInputs inputs;
-    m_result = new DictionaryResultWidget(inputs);
+    if (!m_result)
+        m_result = new DictionaryResultWidget(DictionaryResultInputs{});
 }
 
 QWidget *DictionaryPage::_buildInitialView()

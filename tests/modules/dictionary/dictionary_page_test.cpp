@@ -22,8 +22,12 @@
 #include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+
+#include <functional>
 
 namespace {
 
@@ -456,6 +460,149 @@ TEST(DictionaryViewRules, PartOfSpeechColoursSpansAndBullets)
             QStringLiteral("E") }));
     EXPECT_EQ(E::_splitToBullets(QStringLiteral("1. x")), QStringList{ QStringLiteral("1. x") });
     EXPECT_TRUE(E::_splitToBullets(QStringLiteral(u"；;。\n")).isEmpty());
+}
+
+/// A Chinese entry (no morphology to wait for) with every card that costs its first frame most:
+/// three usage lists of wrapped rich text, related words, etymology and culture.
+Json fullEntry(const char *query, const char *translation)
+{
+    Json examples = Json::array();
+    for (int i = 0; i < 6; ++i)
+        examples.push_back(Json({ { "reroror", "Я читаю интересную книгу о старой Москве." },
+            { "chinese", "我在读一本关于老莫斯科的有趣的书。" } }));
+    Json content = Json::object();
+    content["usage"] = Json({ { "examples", examples }, { "expressions", examples }, { "contexts", examples } });
+    content["related_words"] = Json({ { "synonyms", Json::array({ "том", "издание" }) } });
+    content["etymology"] = "来自古斯拉夫语。";
+    content["cultural_notes"] = "阅读被视为受过教育的人的重要标志。";
+    return dictItem(query, translation, { { "contentJson", content } });
+}
+
+/// Each frame the window starts to draw while it runs: the entry the view holds, its visible
+/// cards and the card widgets themselves, and a grab taken just before that frame is painted.
+class FrameLog : public QObject {
+public:
+    struct Frame {
+        DictionaryController::Entry entry;
+        QStringList cards;
+        QList<QWidget *> cardWidgets;
+        QImage image;
+    };
+    explicit FrameLog(DictionaryPage *page) : m_page(page) { qApp->installEventFilter(this); }
+    ~FrameLog() override { qApp->removeEventFilter(this); }
+    QList<Frame> frames;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !m_page || watched != m_page->window())
+            return false;
+        Frame frame;
+        if (DictionaryResultWidget *result = m_page->resultWidget(); result && result->isVisible()) {
+            frame.entry = result->inputs().entry;
+            frame.cards = result->cardNames();
+            frame.cardWidgets = result->cards();
+            frame.image = result->grab().toImage();
+        }
+        frames.append(frame);
+        return false;
+    }
+
+private:
+    QPointer<DictionaryPage> m_page;
+};
+
+// A pick from the list and a step back or forward show an entry the controller already holds:
+// the first frame after it paints that entry's cards where they stay, and no later frame drops
+// or builds them again (a column filled while on show appeared a turn late, after an empty frame).
+TEST_F(DictionaryPageTest, TheFirstFrameAfterAPickOrAStepShowsTheEntrysCards)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    answerSearch(Json::array({ fullEntry("书", "книга"), fullEntry("书本", "книжка"), fullEntry("书店", "магазин") }));
+    open(QSize(1000, 900));
+    search(QStringLiteral(u"书"));
+    ASSERT_EQ(page()->searchBar()->suggestionCount(), 3);
+    const QList<SearchResultItem> items = controller().searchResults();
+    ASSERT_EQ(items.size(), 3);
+    const QStringList allCards{ QStringLiteral("mainDefinitionCard"), QStringLiteral("examplesCard"),
+        QStringLiteral("expressionsCard"), QStringLiteral("contextsCard"), QStringLiteral("relatedWordsCard"),
+        QStringLiteral("etymologyCard"), QStringLiteral("culturalCard") };
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        QString shows;
+    };
+    const Case cases[] = {
+        { "pick from the list", [&] { fw::fireAndForget(controller().selectSearchResult(items[1]), "pick"); },
+            QStringLiteral(u"书本") },
+        { "step back", [&] { controller().goBackToPreviousQuery(); }, QStringLiteral(u"书") },
+        { "step forward", [&] { controller().goForwardToNextQuery(); }, QStringLiteral(u"书本") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameLog log(page());
+        c.act();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !log.frames.isEmpty() && log.frames.last().entry && log.frames.last().entry->query == c.shows;
+        }));
+        testsupport::spinEvents(200);
+        DictionaryResultWidget *result = page()->resultWidget();
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->cardNames(), allCards);
+        const QImage settled = result->grab().toImage();
+        const QRect examples = result->cards().at(allCards.indexOf(QStringLiteral("examplesCard")))->geometry();
+        qsizetype first = 0;
+        while (first < log.frames.size() && log.frames[first].entry && log.frames[first].entry->query != c.shows)
+            ++first;
+        ASSERT_LT(first, log.frames.size());
+        for (qsizetype i = first; i < log.frames.size(); ++i) {
+            const FrameLog::Frame &frame = log.frames[i];
+            SCOPED_TRACE(i - first);
+            ASSERT_TRUE(frame.entry);
+            EXPECT_EQ(frame.entry->query, c.shows);
+            EXPECT_EQ(frame.cards, allCards);
+            // The same card widgets from the first frame on: the entry is drawn once.
+            EXPECT_EQ(frame.cardWidgets, log.frames.last().cardWidgets);
+        }
+        // The examples card of the first frame is already where and as it settles.
+        ASSERT_EQ(log.frames[first].image.size(), settled.size());
+        EXPECT_TRUE(log.frames[first].image.copy(examples) == settled.copy(examples))
+            << "the first frame paints the examples card otherwise than it settles";
+    }
+}
+
+// Stepping back to an entry, across a later lookup and its loading view, shows the very cards it
+// had: nothing is built again for an entry the view laid out before.
+TEST_F(DictionaryPageTest, AStepBackAcrossALookupShowsTheCardsTheEntryHad)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    open(QSize(1000, 900));
+    auto lookUp = [&](const char *word, const char *translation) {
+        answerSearch(Json::array({ fullEntry(word, translation) }));
+        search(QString::fromUtf8(word));
+        ASSERT_TRUE(page()->resultWidget());
+        ASSERT_EQ(page()->resultWidget()->inputs().entry->query, QString::fromUtf8(word));
+    };
+    lookUp("书", "книга");
+    QList<QPointer<QWidget>> first;
+    for (QWidget *card : page()->resultWidget()->cards())
+        first.append(card);
+    ASSERT_GE(first.size(), 5);
+    lookUp("书店", "магазин");
+
+    controller().goBackToPreviousQuery();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return page()->resultWidget() && page()->resultWidget()->inputs().entry
+            && page()->resultWidget()->inputs().entry->query == QStringLiteral(u"书");
+    }));
+    const QList<QWidget *> shown = page()->resultWidget()->cards();
+    ASSERT_EQ(shown.size(), first.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_FALSE(first[i].isNull()) << "card " << i << " was built again";
+        EXPECT_EQ(shown[i], first[i].data()) << "card " << i;
+    }
 }
 
 TEST_F(DictionaryPageTest, EntryViewCardsAndTappableWords)

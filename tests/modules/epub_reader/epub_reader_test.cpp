@@ -1,5 +1,7 @@
 #include "epub_ui_fixture.h"
 
+#include "support/held_thread_pool.h"
+
 #include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using testsupport::runTask;
 
@@ -66,9 +69,13 @@ TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterI
 
     // Laid out again at the size the page shows (another would be laid out anew for the page).
     const QSizeF size = page->pageSize();
+    // No worker runs until the checks: a worker that cut the first pages before the call awaited
+    // them would let it go on at once, as a cut on the UI thread does.
+    std::optional<testsupport::HeldThreadPool> held(std::in_place);
     QCoro::Task<> task = c->initializePagination(size, true);
     EXPECT_FALSE(task.isReady()) << "the call waits on a worker, not on its own cutting";
     EXPECT_TRUE(published.isEmpty()) << "nothing was cut on the UI thread during the call";
+    held.reset();
     runTask(std::move(task), 20000);
     ASSERT_FALSE(published.isEmpty());
     const QList<EpubPageModel> first = published.first();

@@ -29,9 +29,10 @@ struct DictionaryResultInputs {
 };
 
 /// The entry detail view: a scrolling column of cards (definition, grammar, case relation,
-/// morphology, usage, sentence analysis, related words, etymology, culture, explanation). It
-/// keeps nothing between builds; the host builds it again with new inputs. The morphology parts
-/// follow the registered DictionaryController by themselves.
+/// morphology, usage, sentence analysis, related words, etymology, culture, explanation). The host
+/// gives it new inputs; the morphology parts follow the registered DictionaryController by
+/// themselves. The columns of the last few entries are kept, laid out, so a step back to one
+/// shows it at once; a change of the favourite state redraws only the favourite button.
 class DictionaryResultWidget : public QWidget {
     Q_OBJECT
 public:
@@ -42,20 +43,56 @@ public:
     /// A rebuild by the host.
     void setInputs(DictionaryResultInputs inputs);
     const DictionaryResultInputs &inputs() const { return m_inputs; }
-    /// Object names of the cards on show, top to bottom (tests, screenshots).
+    /// The cards on show, top to bottom, and their object names (tests, screenshots).
+    QList<QWidget *> cards() const;
     QStringList cardNames() const;
 
     /// The headword: the Reroror word when not empty, else the query.
     static QString headword(const DictionaryData &entry);
     static bool isRerororEntry(const DictionaryData &entry);
 
+    /// Columns kept for entries shown before (the one on show included).
+    static constexpr qsizetype keptColumns = 4;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    /// What a column was built from: another entry, analysis or theme needs another column.
+    struct ColumnKey {
+        const DictionaryData *entry = nullptr;
+        const void *morphology = nullptr;
+        const void *rootAspect = nullptr;
+        quint64 theme = 0;
+        bool operator==(const ColumnKey &) const = default;
+    };
+    struct Column {
+        ColumnKey key;
+        std::shared_ptr<const DictionaryData> entry;
+        QWidget *widget = nullptr;
+        QVBoxLayout *cards = nullptr;
+        int scroll = 0;
+        bool isFavorited = false;
+        bool isCheckingFavorite = false;
+        bool isTogglingFavorite = false;
+    };
+
+    /// Shows the column for the inputs, the analysis and the theme of now.
     void _build();
+    ColumnKey _keyNow() const;
+    Column _buildColumn(const ColumnKey &key);
+    void _fillColumn(QVBoxLayout *column);
+    void _putOnShow(const Column &column, int scroll);
+    void _updateFavoriteButton(Column &column);
 
     DictionaryResultInputs m_inputs;
+    QList<Column> m_columns; // the one on show first, then the most recent
     QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_holder = nullptr;
     QWidget *m_content = nullptr;
     QScrollArea *m_scroller = nullptr;
+    quint64 m_theme = 0;
+    bool m_stale = false;
 };
 
 /// Shared pieces of the view: the Cyrillic test, tappable text, speech and the favourite button.

@@ -397,9 +397,16 @@ std::optional<FavoriteWordPageResponse> favServiceReadWordPage(FavoriteApiRespon
     return page;
 }
 
+/// What a category answer gave: the categories kept, and how many it listed when it listed more
+/// than are kept (0 otherwise).
+struct FavServiceCategories {
+    std::optional<QList<FavoriteCategoryResponse>> kept;
+    qsizetype cutFrom = 0;
+};
+
 /// The categories an accepted answer holds; none for a refused or malformed one (logged). Parses
 /// the whole answer first, so a bad record (it throws) leaves the list as it was.
-std::optional<QList<FavoriteCategoryResponse>> favServiceReadCategories(FavoriteApiResponse response)
+FavServiceCategories favServiceReadCategories(FavoriteApiResponse response)
 {
     const Json &body = *response.data->body;
     const Json *items = nullptr;
@@ -417,19 +424,20 @@ std::optional<QList<FavoriteCategoryResponse>> favServiceReadCategories(Favorite
         LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
     }
     if (!items)
-        return std::nullopt;
+        return {};
+    FavServiceCategories read;
     QList<FavoriteCategoryResponse> fresh;
     for (const Json &item : *items) {
         if (!item.is_object())
             continue;
         if (fresh.size() == FavoriteWordService::maxCategories) {
-            LogUtils::printLog(kFavoriteServiceTag,
-                QStringLiteral("收藏分类过多: 只保留前 %1 个（共 %2 项）").arg(fresh.size()).arg(items->size()));
+            read.cutFrom = qsizetype(items->size());
             break;
         }
         fresh.append(FavoriteCategoryResponse::fromJson(item));
     }
-    return fresh;
+    read.kept = std::move(fresh);
+    return read;
 }
 
 } // namespace
@@ -484,9 +492,14 @@ QCoro::Task<QList<FavoriteCategoryResponse>> FavoriteWordService::getFavoriteCat
             co_return categories.value();
         }
         // A large list is read, and its value freed, beside the UI.
-        auto reading = HttpUtils::readBesideUi<std::optional<QList<FavoriteCategoryResponse>>>(
-            std::move(response), &favServiceReadCategories);
-        parsed = co_await std::move(reading);
+        auto reading = HttpUtils::readBesideUi<FavServiceCategories>(std::move(response), &favServiceReadCategories);
+        FavServiceCategories read = co_await std::move(reading);
+        // Logged here, on the UI thread and before the load's own line: a line from the worker
+        // could reach the log after that one and fall to its throttle.
+        if (read.kept && read.cutFrom > 0)
+            LogUtils::printLog(kFavoriteServiceTag,
+                QStringLiteral("收藏分类过多: 只保留前 %1 个（共 %2 项）").arg(read.kept->size()).arg(read.cutFrom));
+        parsed = std::move(read.kept);
     } catch (...) {
         error = std::current_exception();
     }

@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/wrap_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +51,9 @@ QLabel *MorphologyCardParts::label(
 QLabel *MorphologyCardParts::label(
     const QString &text, qreal pixelSize, int weight, ThemeWatch::TokenColour token, bool selectable)
 {
-    auto *l = new QLabel(text);
+    // Its heights are remembered per width: a column of wrapped labels is asked for them on every
+    // layout pass.
+    auto *l = new WrapLabel(text);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, pixelSize, weight);
     l->setWordWrap(true);
