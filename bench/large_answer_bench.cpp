@@ -5,6 +5,7 @@
 // envelope's list decoder, and one object of very many keys. Besides, a dictionary entry of one
 // long content text, as the dictionary service reads it.
 #include "bench_suite.h"
+#include "stall_probe.h"
 
 #include "base/api/vocabulary_api.h"
 #include "base/http_utils.h"
@@ -140,33 +141,6 @@ private:
     std::atomic<qint64> m_peak;
     std::atomic<bool> m_stop{ false };
     std::thread m_thread;
-};
-
-/// The longest gap between turns of the UI thread's event loop while it lives.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_clock.start();
-        m_last = m_clock.elapsed();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_timer.start(1);
-    }
-    qint64 worstMs()
-    {
-        m_timer.stop();
-        return std::max(m_worst, m_clock.elapsed() - m_last);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
 };
 
 /// Points the HTTP client at `server`, as if online.

@@ -5,6 +5,7 @@
 // limit through the HTTP client, from a server in a process of its own.
 #include "base/http_utils.h"
 #include "bench_suite.h"
+#include "stall_probe.h"
 #include "framework/container.h"
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/radio_controller.h"
@@ -117,32 +118,6 @@ private:
     quint16 m_port = 0;
 };
 
-/// The longest gap between turns of the UI thread's event loop while it lives (a 1 ms timer).
-class RadioStallProbe {
-public:
-    RadioStallProbe()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_timer.start(1);
-    }
-    qint64 worstMs()
-    {
-        m_timer.stop();
-        return std::max(m_worst, m_clock.elapsed() - m_last);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
 /// The preference store of a run, registered as the app's.
 SpService &benchPrefs(QTemporaryDir &dir)
 {
@@ -234,7 +209,7 @@ void BM_RadioLargeAnswerStall(benchmark::State &state)
     RadioBrowserApiService service(QStringList{ server.baseUrl() });
     qint64 worst = 0;
     for (auto _ : state) {
-        RadioStallProbe probe;
+        StallProbe probe;
         if (byName) {
             const RadioDirectoryKey key{ QStringLiteral("DFM"), {}, {} };
             const RadioBrowserApiService::Resolved found = testsupport::runTask(service.resolveStream(key), 120000);
