@@ -266,13 +266,20 @@ TEST_F(ListeningScreensTest, AWordbookListThatCouldNotLoadOffersARetryNotTheStor
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([&] { return page->control(k.shown) != nullptr; }));
         EXPECT_EQ(page->control(k.notShown), nullptr);
-        QStringList buttons;
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            if (b->isVisible())
-                buttons << b->text();
-        EXPECT_EQ(buttons.contains(QStringLiteral("重试")), k.shown == QStringLiteral("词书加载失败"))
-            << buttons.join(u'|').toStdString();
-        EXPECT_EQ(buttons.contains(QStringLiteral("去添加词书")), k.shown == QStringLiteral("暂无可用词书"));
+        const auto shownButtons = [page] {
+            QStringList buttons;
+            for (QPushButton *b : page->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    buttons << b->text();
+            return buttons;
+        };
+        // The state's button shows a turn after its text.
+        const bool retry = k.shown == QStringLiteral("词书加载失败");
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            const QStringList buttons = shownButtons();
+            return buttons.contains(QStringLiteral("重试")) == retry
+                && buttons.contains(QStringLiteral("去添加词书")) == !retry;
+        })) << shownButtons().join(u'|').toStdString();
         if (k.shown == QStringLiteral("词书加载失败")) {
             // Back online, the retry brings the learner's wordbooks.
             server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), Response::json(listeningtest::kBooks));
