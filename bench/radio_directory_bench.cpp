@@ -5,6 +5,7 @@
 // limit through the HTTP client, from a server in a process of its own.
 #include "base/http_utils.h"
 #include "bench_suite.h"
+#include "outside_server.h"
 #include "stall_probe.h"
 #include "framework/container.h"
 #include "modules/radio/data/reroror_radio_stations.h"
@@ -72,51 +73,6 @@ void BM_RadioDirectoryDecodeLargeAnswer(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(BM_RadioDirectoryDecodeLargeAnswer)->Unit(benchmark::kMicrosecond);
-
-/// A loopback server in a process of its own (Python) giving every request one fixed JSON answer:
-/// in this process its writes would count as stalls of the UI thread.
-class RadioAnswerServer {
-public:
-    explicit RadioAnswerServer(const QByteArray &body)
-    {
-        if (!m_bodyFile.open() || m_bodyFile.write(body) != body.size() || !m_bodyFile.flush())
-            qFatal("benchmark server: cannot write the answer");
-        static const char *script = R"(
-import http.server, socketserver, sys
-body = open(sys.argv[1], 'rb').read()
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = 'HTTP/1.1'
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header('Content-Type', 'application/json')
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-socketserver.ThreadingTCPServer.daemon_threads = True
-server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)";
-        m_process.start(
-            QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromUtf8(script), m_bodyFile.fileName() });
-        if (!m_process.waitForReadyRead(30000))
-            qFatal("benchmark server: python3 did not start");
-        m_port = m_process.readLine().trimmed().toUShort();
-    }
-    ~RadioAnswerServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-
-private:
-    QTemporaryFile m_bodyFile;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 /// The preference store of a run, registered as the app's.
 SpService &benchPrefs(QTemporaryDir &dir)
@@ -204,7 +160,7 @@ void BM_RadioLargeAnswerStall(benchmark::State &state)
 {
     const bool byName = state.range(0) == 0;
     const QByteArray body = byName ? hugeByNameAnswer() : hugeSearchAnswer();
-    RadioAnswerServer server(body);
+    OutsideServer server(body);
     HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
     RadioBrowserApiService service(QStringList{ server.baseUrl() });
     qint64 worst = 0;
