@@ -5,15 +5,16 @@
 
 namespace testsupport {
 
-/// Keeps every thread of Qt's global pool busy while it lives: work handed to the pool meanwhile
-/// waits until it is gone. A test that checks what a call does before its worker runs holds the
-/// pool across the check, so the answer does not depend on how the threads are scheduled.
+/// Keeps every thread of a pool (Qt's global one unless told) busy while it lives: work handed to
+/// the pool meanwhile waits until it is gone. A test that checks what a call does before its
+/// worker runs holds the pool across the check, so the answer does not depend on how the threads
+/// are scheduled.
 class HeldThreadPool {
 public:
-    HeldThreadPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    explicit HeldThreadPool(QThreadPool *pool = QThreadPool::globalInstance()) : m_threads(pool->maxThreadCount())
     {
         for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
+            pool->start([this] {
                 m_started.release();
                 m_open.acquire();
             });

@@ -127,6 +127,11 @@ int EpubReaderViewController::cuttingThreads()
     return cutPool()->maxThreadCount();
 }
 
+QThreadPool *EpubReaderViewController::cuttingPool()
+{
+    return cutPool();
+}
+
 qint64 EpubReaderViewController::cutsDone()
 {
     return g_cutsDone.load(std::memory_order_relaxed);

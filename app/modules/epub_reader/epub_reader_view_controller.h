@@ -35,6 +35,7 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
 class SpeechPlayback;
 
 /// The reader of one book on "/epub-reader/view": chapters, pagination, the current chapter and
@@ -223,6 +224,8 @@ public:
     EpubPaginator paginator() const;
     /// Workers that cut chapters at once (one core is left to the UI thread).
     static int cuttingThreads();
+    /// The pool those workers belong to (tests hold it to see what a call does before they run).
+    static QThreadPool *cuttingPool();
     /// Cutting jobs the workers have finished since the process started (tests and benchmarks:
     /// what other work on the app's threads waited behind). Any thread.
     static qint64 cutsDone();

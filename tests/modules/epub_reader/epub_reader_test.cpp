@@ -69,9 +69,9 @@ TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterI
 
     // Laid out again at the size the page shows (another would be laid out anew for the page).
     const QSizeF size = page->pageSize();
-    // No worker runs until the checks: a worker that cut the first pages before the call awaited
-    // them would let it go on at once, as a cut on the UI thread does.
-    std::optional<testsupport::HeldThreadPool> held(std::in_place);
+    // No cutting worker runs until the checks: one that cut the first pages before the call
+    // awaited them would let it go on at once, as a cut on the UI thread does.
+    std::optional<testsupport::HeldThreadPool> held(std::in_place, EpubReaderViewController::cuttingPool());
     QCoro::Task<> task = c->initializePagination(size, true);
     EXPECT_FALSE(task.isReady()) << "the call waits on a worker, not on its own cutting";
     EXPECT_TRUE(published.isEmpty()) << "nothing was cut on the UI thread during the call";
