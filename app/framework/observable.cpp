@@ -3,8 +3,10 @@
 #include "framework/async.h"
 #include "framework/log_sink.h"
 
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace fw {
@@ -75,16 +77,26 @@ Worker bindView(QObject *context, std::initializer_list<const ObservableNotifier
     auto *listener = new QObject(context);
     auto pending = std::make_shared<bool>(false);
     auto shared = std::make_shared<std::function<void()>>(std::move(update));
+    // An update queued before one of its sources went would read what owned that source (a
+    // controller deleted within the same turn): it is dropped.
+    auto alive = std::make_shared<QList<QPointer<const ObservableNotifier>>>();
+    for (const ObservableNotifier *source : sources)
+        if (source)
+            alive->append(source);
+    const auto sourcesAlive = [alive] {
+        return std::all_of(alive->cbegin(), alive->cend(), [](const auto &s) { return !s.isNull(); });
+    };
     for (const ObservableNotifier *source : sources) {
         if (!source)
             continue;
-        QObject::connect(source, &ObservableNotifier::changed, listener, [listener, pending, shared] {
+        QObject::connect(source, &ObservableNotifier::changed, listener, [listener, pending, shared, sourcesAlive] {
             if (*pending)
                 return;
             *pending = true;
-            microtask(listener, [pending, shared] {
+            microtask(listener, [pending, shared, sourcesAlive] {
                 *pending = false;
-                runGuarded(*shared, "View update");
+                if (sourcesAlive())
+                    runGuarded(*shared, "View update");
             });
         });
     }

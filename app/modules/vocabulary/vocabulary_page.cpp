@@ -68,6 +68,8 @@ VocabularyPage::VocabularyPage(QWidget *parent) : QWidget(parent)
     fw::bindView(this, { ThemeWatch::themeNotifier() }, [this] { rebuildTabs(); });
     if (m_controller) {
         fw::bindView(this, { m_controller->currentMode.notifier() }, [this] {
+            if (!m_controller)
+                return;
             // The switch moves its selection over; the body shows the new mode's books.
             if (m_modeTabs)
                 m_modeTabs->setCurrentMode(m_controller->currentMode.value());
