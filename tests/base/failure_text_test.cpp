@@ -101,6 +101,10 @@ TEST(FailureTextTest, ACaughtErrorReadsAsItsKind)
             kTimedOut },
         { "handshake", thrown([] { throw HandshakeException(QStringLiteral("certificate")); }),
             QStringLiteral("SSL连接失败，请检查网络安全设置") },
+        // A network error whose text names no kind still got no answer: never the general text.
+        { "network error of no named kind",
+            thrown([] { throw NetworkException(QStringLiteral("Operation canceled"), QStringLiteral("127.0.0.1:9")); }),
+            kOffline },
         { "decoder", thrown([] { throw JsonDecodeError("\"success\": expected a boolean, got string"); }), kMalformed },
         { "JSON parser", thrown([] { (void)Json::parse("{\"a\":"); }), kMalformed },
         { "JSON type", thrown([] { (void)Json::array().at("key"); }), kMalformed },
