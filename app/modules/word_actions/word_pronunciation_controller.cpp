@@ -1,5 +1,6 @@
 #include "modules/word_actions/word_pronunciation_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -650,7 +651,7 @@ QCoro::Task<bool> WordPronunciationController::uploadAudioFile(QString filePath,
     if (!ok) {
         const QString message = response.data && !pronunciationBlankText(response.data->message)
             ? *response.data->message
-            : response.statusMessage;
+            : FailureText::forStatus(response.statusCode, response.statusMessage);
         ToastUtils::showError(message);
     } else {
         ToastUtils::showSuccess(QStringLiteral("上传成功，等待审核"));
@@ -784,7 +785,7 @@ QCoro::Task<> WordPronunciationController::deletePronunciation(WordPronunciation
     } else {
         const QString message = response.data && !pronunciationBlankText(response.data->message)
             ? *response.data->message
-            : response.statusMessage;
+            : FailureText::forStatus(response.statusCode, response.statusMessage);
         ToastUtils::showError(message);
     }
     hideLoading();

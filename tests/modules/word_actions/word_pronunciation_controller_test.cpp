@@ -425,6 +425,13 @@ TEST_F(WordPronunciationControllerTest, DeletionEditsTheListAndItsCacheAndStopsP
     runTask(c.deletePronunciation(c.myPronunciations.value()[1]));
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("不能删除")));
     EXPECT_EQ(c.myPronunciations.size(), 2);
+    // A failure the server did not word reads in the app's words, never as the status line.
+    server->on("POST", WordPronunciationApi::deletePath, Response::json(500, "{}"));
+    runTask(c.deletePronunciation(c.myPronunciations.value()[1]));
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("服务器繁忙，请稍后重试")))
+        << toastMessages().join('|').toStdString();
+    EXPECT_TRUE(toastMessages().filter(QStringLiteral("Internal Server Error")).isEmpty());
+    EXPECT_EQ(c.myPronunciations.size(), 2);
 
     server->on("POST", WordPronunciationApi::deletePath, Response::json(envelope("ok")));
     runTask(c.deletePronunciation(c.myPronunciations.value()[1]));
