@@ -6,6 +6,7 @@
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_controller.h"
+#include "modules/mine/my_audio/my_audio_controller.h"
 #include "modules/morphology/declension/declension_query_controller.h"
 #include "modules/morphology/morphology_analysis_controller.h"
 #include "modules/text_check/services/text_check_api_service.h"
@@ -177,6 +178,16 @@ QCoro::Task<QStringList> sweepBatchSearchPage()
     co_return QStringList{};
 }
 
+QCoro::Task<QStringList> sweepRecordingRemoval()
+{
+    MyAudioController controller;
+    WordPronunciationModel recording;
+    recording.id = 7;
+    recording.wordId = QStringLiteral("w-1");
+    co_await controller.deletePronunciation(recording);
+    co_return QStringList{};
+}
+
 QCoro::Task<QStringList> sweepMorphologyAnalysis()
 {
     MorphologyAnalysisController controller;
@@ -279,7 +290,7 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
         { "save a wordbook", &sweepSaveWordbook },
         // The word list keeps what it shows when the server answers with another code (its Part).
         { "manage words: load", &sweepManageWordsLoad, false }, { "manage words: remove", &sweepManageWordsRemove },
-        { "batch search page", &sweepBatchSearchPage } };
+        { "batch search page", &sweepBatchSearchPage }, { "my recordings: remove", &sweepRecordingRemoval } };
     const std::pair<ServerFailure, const char *> failures[] = { { ServerFailure::serverError, "500" },
         { ServerFailure::silence, "time-out" }, { ServerFailure::truncated, "a cut-off answer" },
         { ServerFailure::wrongKinds, "fields of the wrong kind" }, { ServerFailure::offline, "offline" } };
@@ -294,6 +305,9 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
                 EXPECT_EQ(shown.size(), 1);
             for (const QString &message : shown) {
                 EXPECT_TRUE(message.contains(chinese)) << message.toStdString();
+                // The server answered: its failure never reads as the network's.
+                if (failure == ServerFailure::serverError)
+                    EXPECT_FALSE(message.contains(QStringLiteral(u"网络"))) << message.toStdString();
                 for (const QString &word : kLayerWords)
                     EXPECT_FALSE(message.contains(word)) << message.toStdString();
                 EXPECT_FALSE(message.contains(home)) << message.toStdString();
