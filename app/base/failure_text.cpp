@@ -128,6 +128,11 @@ QString FailureText::forError(std::exception_ptr error)
     } catch (const NetworkException &failure) {
         // A network error whose text names no kind still got no answer.
         return isTransport(kindOfText(failure.text())) ? forText(failure.text()) : reason(Kind::offline);
+    } catch (const std::exception &failure) {
+        // The transport's text carried in another error still tells a refused connection from a lost one.
+        const QString text = QString::fromUtf8(failure.what());
+        if (isTransport(kindOfText(text)))
+            return forText(text);
     } catch (...) {
     }
     return reason(kindOf(error));
