@@ -6,6 +6,7 @@
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_controller.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/mine/my_audio/my_audio_controller.h"
 #include "modules/morphology/declension/declension_query_controller.h"
 #include "modules/morphology/morphology_analysis_controller.h"
@@ -188,6 +189,13 @@ QCoro::Task<QStringList> sweepRecordingRemoval()
     co_return QStringList{};
 }
 
+QCoro::Task<QStringList> sweepDictionaryLookup()
+{
+    DictionaryController controller;
+    co_await controller.queryContent(QStringLiteral(u"стол"));
+    co_return QStringList{};
+}
+
 QCoro::Task<QStringList> sweepMorphologyAnalysis()
 {
     MorphologyAnalysisController controller;
@@ -290,7 +298,8 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
         { "save a wordbook", &sweepSaveWordbook },
         // The word list keeps what it shows when the server answers with another code (its Part).
         { "manage words: load", &sweepManageWordsLoad, false }, { "manage words: remove", &sweepManageWordsRemove },
-        { "batch search page", &sweepBatchSearchPage }, { "my recordings: remove", &sweepRecordingRemoval } };
+        { "batch search page", &sweepBatchSearchPage }, { "my recordings: remove", &sweepRecordingRemoval },
+        { "dictionary lookup", &sweepDictionaryLookup } };
     const std::pair<ServerFailure, const char *> failures[] = { { ServerFailure::serverError, "500" },
         { ServerFailure::silence, "time-out" }, { ServerFailure::truncated, "a cut-off answer" },
         { ServerFailure::wrongKinds, "fields of the wrong kind" }, { ServerFailure::offline, "offline" } };
