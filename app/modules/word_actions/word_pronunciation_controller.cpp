@@ -573,7 +573,8 @@ QCoro::Task<std::optional<QString>> WordPronunciationController::stopRecording()
     isRecording.set(false);
     cancelRecordingTimer();
     if (failure) {
-        ToastUtils::showError(QStringLiteral("停止录音失败: ") + pronunciationError(failure));
+        pronunciationLog(QStringLiteral("停止录音失败: ") + pronunciationError(failure), LogLevel::error);
+        ToastUtils::showError(QStringLiteral("停止录音失败: ") + FailureText::forError(failure));
         co_return std::nullopt;
     }
     if (!path || path->isEmpty()) {
