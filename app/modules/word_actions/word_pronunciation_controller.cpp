@@ -543,7 +543,7 @@ QCoro::Task<bool> WordPronunciationController::startRecording()
             QCoro::Task<bool> again = _checkMicrophonePermission();
             co_await std::move(again);
         } else {
-            ToastUtils::showError(QStringLiteral("启动录音失败: ") + text);
+            ToastUtils::showError(QStringLiteral("启动录音失败: ") + FailureText::forError(failure));
         }
         co_return false;
     }

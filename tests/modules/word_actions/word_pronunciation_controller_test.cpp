@@ -326,7 +326,9 @@ TEST_F(WordPronunciationControllerTest, RecorderFailuresAreReportedAndLeaveNoRec
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("录音权限未授予，请授予麦克风权限")));
     recorder().startFailure = QStringLiteral("encoder missing");
     EXPECT_FALSE(runTask(c.startRecording()));
-    EXPECT_TRUE(toastMessages().contains(QStringLiteral("启动录音失败: encoder missing")));
+    // The recorder's own words go to the log; the learner reads the app's reason.
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("启动录音失败: 操作失败，请稍后重试")));
+    EXPECT_TRUE(toastMessages().filter(QStringLiteral("encoder")).isEmpty());
     EXPECT_FALSE(c.isRecording.value());
     recorder().startFailure.clear();
 
