@@ -37,16 +37,11 @@ QString FailureText::reason(Kind kind)
     return QStringLiteral("操作失败，请稍后重试");
 }
 
-namespace {
-
-bool isTransport(FailureText::Kind kind)
+bool FailureText::isTransport(Kind kind)
 {
-    using Kind = FailureText::Kind;
     return kind == Kind::offline || kind == Kind::timedOut || kind == Kind::secureChannel
         || kind == Kind::exchangeFailed;
 }
-
-} // namespace
 
 FailureText::Kind FailureText::kindOfStatus(std::optional<int> status, const QString &statusText)
 {
@@ -131,7 +126,13 @@ QString FailureText::forError(std::exception_ptr error)
     } catch (const ShownFailure &failure) {
         return failure.shown();
     } catch (const NetworkException &failure) {
-        return forText(failure.text());
+        // A network error whose text names no kind still got no answer.
+        return isTransport(kindOfText(failure.text())) ? forText(failure.text()) : reason(Kind::offline);
+    } catch (const std::exception &failure) {
+        // The transport's text carried in another error still tells a refused connection from a lost one.
+        const QString text = QString::fromUtf8(failure.what());
+        if (isTransport(kindOfText(text)))
+            return forText(text);
     } catch (...) {
     }
     return reason(kindOf(error));

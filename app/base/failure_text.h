@@ -30,6 +30,8 @@ enum class Kind {
 
 /// The learner's reason for `kind`.
 QString reason(Kind kind);
+/// True for the kinds where no answer came (offline, timed out, TLS, a broken exchange).
+bool isTransport(Kind kind);
 
 /// The kind of an answer that did not succeed: without a status (no answer at all) it reads the
 /// client's transport text ("SocketException: …", "TimeoutException: …").

@@ -101,6 +101,16 @@ TEST(FailureTextTest, ACaughtErrorReadsAsItsKind)
             kTimedOut },
         { "handshake", thrown([] { throw HandshakeException(QStringLiteral("certificate")); }),
             QStringLiteral("SSL连接失败，请检查网络安全设置") },
+        // A network error whose text names no kind still got no answer: never the general text.
+        { "network error of no named kind",
+            thrown([] { throw NetworkException(QStringLiteral("Operation canceled"), QStringLiteral("127.0.0.1:9")); }),
+            kOffline },
+        // The client's transport text inside another error keeps the network table's finer reading.
+        { "transport text in another error", thrown([] {
+             throw std::runtime_error(
+                 "Can not connect to server. Reason: SocketException: Connection closed by the server");
+         }),
+            QStringLiteral("网络连接异常，请稍后重试") },
         { "decoder", thrown([] { throw JsonDecodeError("\"success\": expected a boolean, got string"); }), kMalformed },
         { "JSON parser", thrown([] { (void)Json::parse("{\"a\":"); }), kMalformed },
         { "JSON type", thrown([] { (void)Json::array().at("key"); }), kMalformed },

@@ -3,7 +3,11 @@
 #include "base/http_utils.h"
 #include "framework/container.h"
 #include "global/services/stress/stress_service.h"
+#include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
+#include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_controller.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
+#include "modules/mine/my_audio/my_audio_controller.h"
 #include "modules/morphology/declension/declension_query_controller.h"
 #include "modules/morphology/morphology_analysis_controller.h"
 #include "modules/text_check/services/text_check_api_service.h"
@@ -16,6 +20,7 @@
 #include "support/test_env.h"
 #include "utils/toast_utils.h"
 
+#include <QCoroSignal>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -82,6 +87,115 @@ QCoro::Task<QStringList> sweepMyWordbooks()
     co_return QStringList{};
 }
 
+/// Waits for `flag` to fall, on the signal that it changed.
+QCoro::Task<> untilCleared(const fw::Observable<bool> &flag)
+{
+    while (flag())
+        co_await qCoro(flag.notifier(), &fw::ObservableNotifier::changed);
+}
+
+/// A wordbook of the signed-in learner with enough words for every action.
+CustomWordbook sweptWordbook()
+{
+    CustomWordbook book;
+    book.wordbookId = QStringLiteral("cw-1");
+    book.title = QStringLiteral(u"旅行词汇");
+    book.wordCount = 40;
+    return book;
+}
+
+WordRef sweptWord()
+{
+    RerororWord word;
+    word.wordId = QStringLiteral("w-1");
+    word.word = QStringLiteral(u"стол");
+    word.translation = QStringLiteral(u"桌子");
+    return std::make_shared<const RerororWord>(word);
+}
+
+QCoro::Task<QStringList> sweepWordSearch()
+{
+    CustomWordbookController controller;
+    controller.searchRerororWords(QStringLiteral(u"стол"));
+    // The search waits out its debounce on the app's clock.
+    static_cast<fw::ManualClock &>(fw::Clock::instance()).advance(CustomWordbookController::searchDebounceMs);
+    co_await untilCleared(controller.isSearching);
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepBatchSearch()
+{
+    CustomWordbookController controller;
+    controller.batchInputController.set(QStringLiteral(u"стол"));
+    co_await controller.performBatchSearch();
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepAddToPlan()
+{
+    CustomWordbookController controller;
+    controller.myCustomWordbooks.set({ sweptWordbook() });
+    co_await controller.addCustomToLearn(sweptWordbook().wordbookId);
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepAddWords()
+{
+    CustomWordbookController controller;
+    const WordRef word = sweptWord();
+    controller.searchResults.set({ word });
+    controller.selectedWords.set({ word });
+    co_await controller.addSelectedWordsToWordbook(sweptWordbook().wordbookId);
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepSaveWordbook()
+{
+    CustomWordbookController controller;
+    controller.titleController.set(QStringLiteral(u"旅行词汇"));
+    co_await controller.createCustomWordbook();
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepManageWordsLoad()
+{
+    CustomWordbookManageWordsController controller(sweptWordbook());
+    co_await controller._loadWords();
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepManageWordsRemove()
+{
+    CustomWordbookManageWordsController controller(sweptWordbook());
+    co_await controller.deleteSingleWord(*sweptWord());
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepBatchSearchPage()
+{
+    auto page = std::make_unique<BatchSearchResultsPage>(
+        sweptWordbook().wordbookId, sweptWordbook().title, QStringList{ QStringLiteral(u"стол") });
+    co_await untilCleared(CustomWordbookController::shared().isSearching);
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepRecordingRemoval()
+{
+    MyAudioController controller;
+    WordPronunciationModel recording;
+    recording.id = 7;
+    recording.wordId = QStringLiteral("w-1");
+    co_await controller.deletePronunciation(recording);
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepDictionaryLookup()
+{
+    DictionaryController controller;
+    co_await controller.queryContent(QStringLiteral(u"стол"));
+    co_return QStringList{};
+}
+
 QCoro::Task<QStringList> sweepMorphologyAnalysis()
 {
     MorphologyAnalysisController controller;
@@ -121,6 +235,7 @@ protected:
         atTearDown([] {
             fw::Container::instance().remove<TranslateApiService>({}, true);
             fw::Container::instance().remove<TextCheckApiService>({}, true);
+            fw::Container::instance().remove<CustomWordbookController>({}, true);
         });
         showBareWindow(QSize(420, 760));
     }
@@ -178,7 +293,13 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
 {
     const QList<PageCall> calls{ { "text check", &sweepTextCheck }, { "translate", &sweepTranslate },
         { "declension", &sweepDeclension }, { "morphology analysis", &sweepMorphologyAnalysis },
-        { "stress", &sweepStress }, { "my wordbooks", &sweepMyWordbooks, false } };
+        { "stress", &sweepStress }, { "my wordbooks", &sweepMyWordbooks, false }, { "word search", &sweepWordSearch },
+        { "batch search", &sweepBatchSearch }, { "add to the plan", &sweepAddToPlan }, { "add words", &sweepAddWords },
+        { "save a wordbook", &sweepSaveWordbook },
+        // The word list keeps what it shows when the server answers with another code (its Part).
+        { "manage words: load", &sweepManageWordsLoad, false }, { "manage words: remove", &sweepManageWordsRemove },
+        { "batch search page", &sweepBatchSearchPage }, { "my recordings: remove", &sweepRecordingRemoval },
+        { "dictionary lookup", &sweepDictionaryLookup } };
     const std::pair<ServerFailure, const char *> failures[] = { { ServerFailure::serverError, "500" },
         { ServerFailure::silence, "time-out" }, { ServerFailure::truncated, "a cut-off answer" },
         { ServerFailure::wrongKinds, "fields of the wrong kind" }, { ServerFailure::offline, "offline" } };
@@ -193,6 +314,9 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
                 EXPECT_EQ(shown.size(), 1);
             for (const QString &message : shown) {
                 EXPECT_TRUE(message.contains(chinese)) << message.toStdString();
+                // The server answered: its failure never reads as the network's.
+                if (failure == ServerFailure::serverError)
+                    EXPECT_FALSE(message.contains(QStringLiteral(u"网络"))) << message.toStdString();
                 for (const QString &word : kLayerWords)
                     EXPECT_FALSE(message.contains(word)) << message.toStdString();
                 EXPECT_FALSE(message.contains(home)) << message.toStdString();

@@ -1,5 +1,6 @@
 #include "global/services/study_settings_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
@@ -667,9 +668,9 @@ QCoro::Task<> StudySettingsController::clearAppCache()
         ToastUtils::showSuccess(QStringLiteral("缓存清理完成 (") + counted + QLatin1Char(')'));
         studySettingsControllerLog(QStringLiteral("应用缓存清理完成: ") + counted, "clearAppCache.done");
     } catch (...) {
-        const QString text = QStringLiteral("缓存清理失败: ") + fw::describeException(std::current_exception());
-        ToastUtils::showError(text);
-        studySettingsControllerLog(text, "clearAppCache.error");
+        studySettingsControllerLog(
+            QStringLiteral("缓存清理失败: ") + fw::describeException(std::current_exception()), "clearAppCache.error");
+        ToastUtils::showError(QStringLiteral("缓存清理失败: ") + FailureText::forError(std::current_exception()));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "modules/check_in/check_in_messages.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "modules/check_in/check_in_palette.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "widgets/toasts/app_snackbar.h"
 
 namespace {
@@ -41,5 +41,5 @@ void CheckInMessages::show(const QString &title, const QString &message)
 void CheckInMessages::showFailure(const QString &what, std::exception_ptr error)
 {
     LogUtils::printLog(QStringLiteral("CheckInMessages"), what + fw::describeException(error), {}, LogLevel::warn);
-    show(QStringLiteral("错误"), what + NetworkUtils::getNetworkErrorMessage(error));
+    show(QStringLiteral("错误"), what + FailureText::forError(error));
 }

@@ -1,5 +1,6 @@
 #include "modules/custom_wordbook/batch_search_results_page.h"
 
+#include "base/failure_text.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -72,6 +73,7 @@ QCoro::Task<> BatchSearchResultsPage::_performBatchSearch()
     QPointer<BatchSearchResultsPage> self(this);
     _setLoading(true);
     QString failure;
+    QString reason;
     try {
         QPointer<CustomWordbookController> c = m_controller;
         auto search = c->performBatchSearch();
@@ -83,12 +85,13 @@ QCoro::Task<> BatchSearchResultsPage::_performBatchSearch()
         LogUtils::printLog(kBatchTag, QStringLiteral("批量搜索完成，找到 %1 个单词").arg(m_results.size()));
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         LogUtils::printLog(kBatchTag, QStringLiteral("批量搜索失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("搜索失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("搜索失败: ") + reason);
     }
     _setLoading(false);
 }
@@ -134,6 +137,7 @@ QCoro::Task<> BatchSearchResultsPage::_addSelectedWords()
         co_return;
     }
     QString failure;
+    QString reason;
     try {
         QPointer<CustomWordbookController> c = m_controller;
         c->selectedWords.set(chosen);
@@ -148,12 +152,13 @@ QCoro::Task<> BatchSearchResultsPage::_addSelectedWords()
             fw::Navigator::instance().back();
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         LogUtils::printLog(kBatchTag, QStringLiteral("添加单词失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("添加单词失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("添加单词失败: ") + reason);
     }
     _setLoading(false);
 }

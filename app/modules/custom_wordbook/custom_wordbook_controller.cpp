@@ -171,6 +171,7 @@ QCoro::Task<> CustomWordbookController::_saveForm(bool editing)
     isSaving.set(true);
     const CreateCustomWordbookRequest form = _formRequest();
     QString failure;
+    QString reason;
     try {
         QCoro::Task<HttpResponse<ApiResponse<Json>>> call = [&] {
             if (!editing)
@@ -202,13 +203,14 @@ QCoro::Task<> CustomWordbookController::_saveForm(bool editing)
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        const QString text = (editing ? QStringLiteral("更新词书失败: ") : QStringLiteral("创建词书失败: ")) + failure;
-        customLog(text);
-        ToastUtils::showError(text);
+        const QString prefix = editing ? QStringLiteral("更新词书失败: ") : QStringLiteral("创建词书失败: ");
+        customLog(prefix + failure);
+        ToastUtils::showError(prefix + reason);
     }
     isSaving.set(false);
 }
@@ -259,6 +261,7 @@ QCoro::Task<bool> CustomWordbookController::addCustomToLearn(QString wordbookId)
     showLoading(QStringLiteral("添加到学习计划中..."));
     bool added = false;
     QString failure;
+    QString reason;
     try {
         auto call = service.addCustomToLearn(AddWordbookRequest{ wordbookId });
         HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
@@ -275,12 +278,13 @@ QCoro::Task<bool> CustomWordbookController::addCustomToLearn(QString wordbookId)
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return false;
     if (!failure.isEmpty()) {
         customLog(QStringLiteral("添加到学习计划失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("添加到学习计划失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("添加到学习计划失败: ") + reason);
     }
     hideLoading();
     co_return added;
@@ -362,6 +366,7 @@ QCoro::Task<> CustomWordbookController::_performSearch(QString text)
     const QString keyword = text.trimmed();
     customLog(QStringLiteral("开始搜索: ") + keyword);
     QString failure;
+    QString reason;
     try {
         auto call = service.searchRerororWords(RerororWordSearchRequest{ keyword, false });
         HttpResponse<ApiResponse<QList<RerororWord>>> response = co_await std::move(call);
@@ -382,12 +387,13 @@ QCoro::Task<> CustomWordbookController::_performSearch(QString text)
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self || request != m_searchSerial)
         co_return;
     if (!failure.isEmpty()) {
         customLog(QStringLiteral("搜索单词失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("搜索单词失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("搜索单词失败: ") + reason);
         searchResults.clear();
     }
     isSearching.set(false);
@@ -441,6 +447,7 @@ QCoro::Task<> CustomWordbookController::performBatchSearch()
         + (total > batchLimit ? QStringLiteral("（总数: %1）").arg(total) : QString()));
     bool current = true;
     QString failure;
+    QString reason;
     try {
         for (const QString &line : lines) {
             auto one = _searchSingleWord(line, batch);
@@ -460,12 +467,13 @@ QCoro::Task<> CustomWordbookController::performBatchSearch()
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty() && batch == m_searchSerial) {
         customLog(QStringLiteral("批量搜索失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("批量搜索失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("批量搜索失败: ") + reason);
     }
     // An overtaken batch leaves the marks to what overtook it, unless nothing else owns them.
     if (m_batchOwner == batch) {
@@ -662,6 +670,7 @@ QCoro::Task<> CustomWordbookController::addSelectedWordsToWordbook(QString wordb
     showLoading(QStringLiteral("添加单词中..."));
     const QList<WordRef> words = wordsToAdd(searchResults.value(), selectedWords.value());
     QString failure;
+    QString reason;
     try {
         if (words.isEmpty()) {
             ToastUtils::showError(QStringLiteral("没有可添加的单词"));
@@ -687,12 +696,13 @@ QCoro::Task<> CustomWordbookController::addSelectedWordsToWordbook(QString wordb
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         customLog(QStringLiteral("添加单词失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("添加单词失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("添加单词失败: ") + reason);
     }
     hideLoading();
     isAdding.set(false);

@@ -1,5 +1,6 @@
 #include "modules/dev/dev_controller.h"
 
+#include "base/failure_text.h"
 #include "base/image_utils.h"
 #include "config/api.h"
 #include "config/data_observe_manager.h"
@@ -231,7 +232,7 @@ QCoro::Task<ImgUrlBean> DevController::startUploadImg()
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printLog(tag, QStringLiteral("startUploadImg: ") + error);
-        ToastUtils::showError(error);
+        ToastUtils::showError(FailureText::forError(std::current_exception()));
         co_return ImgUrlBean::failure(error);
     }
     const bool compressed = co_await ImageUtils::compressImg(picked, target);
@@ -358,12 +359,14 @@ QCoro::Task<> DevController::playTtsAudio(QString text, QString language)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
-        ToastUtils::showError(QStringLiteral("播放异常: ") + fw::describeException(failure));
-    else if (played)
+    if (failure) {
+        LogUtils::printLog(tag, QStringLiteral("播放异常: ") + fw::describeException(failure));
+        ToastUtils::showError(QStringLiteral("播放异常: ") + FailureText::forError(failure));
+    } else if (played) {
         ToastUtils::showInfo(QStringLiteral("开始播放: ") + text);
-    else
+    } else {
         ToastUtils::showError(QStringLiteral("播放失败: ") + text);
+    }
 }
 
 QCoro::Task<> DevController::clearAudioCache()
@@ -405,10 +408,10 @@ void DevController::selectHoliday(std::optional<QString> name)
     HolidayEggService::to().setOverrideHoliday(name ? testHoliday(*name) : std::nullopt);
 }
 
-void DevController::reportFailure(const QString &failureText, const QString &toastPrefix, const QString &error)
+void DevController::reportFailure(const QString &failureText, const QString &toastPrefix, std::exception_ptr error)
 {
-    LogUtils::printLog(tag, failureText + error);
-    ToastUtils::showError(toastPrefix + error);
+    LogUtils::printLog(tag, failureText + fw::describeException(error));
+    ToastUtils::showError(toastPrefix + FailureText::forError(error));
 }
 
 void DevController::guarded(const QString &failureText, const QString &toastPrefix, const std::function<void()> &effect)
@@ -416,7 +419,7 @@ void DevController::guarded(const QString &failureText, const QString &toastPref
     try {
         effect();
     } catch (...) {
-        reportFailure(failureText, toastPrefix, fw::describeException(std::current_exception()));
+        reportFailure(failureText, toastPrefix, std::current_exception());
     }
 }
 
@@ -501,8 +504,7 @@ QCoro::Task<> DevController::testCheckInPoster()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(
-            QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), fw::describeException(failure));
+        reportFailure(QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), failure);
 }
 
 void DevController::openCheckInPage()
@@ -561,8 +563,7 @@ QCoro::Task<> DevController::testSingleMilestoneDialog()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(
-            QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), fw::describeException(failure));
+        reportFailure(QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), failure);
 }
 
 QCoro::Task<> DevController::logout()

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -106,7 +107,7 @@ private:
     /// The same for the effects that need the window's overlay.
     void guardedOverlay(
         const QString &failureText, const QString &toastPrefix, const std::function<void(QWidget *overlay)> &effect);
-    void reportFailure(const QString &failureText, const QString &toastPrefix, const QString &error);
+    void reportFailure(const QString &failureText, const QString &toastPrefix, std::exception_ptr error);
     void appendTtsResult(const QString &line);
     static QList<NetworkInterfaceInfo> systemInterfaces();
 

@@ -1,5 +1,6 @@
 #include "modules/epub_reader/epub_reader_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -138,9 +139,8 @@ QCoro::Task<> EpubReaderController::deleteBook(EpubBookModel book)
     if (!self)
         co_return;
     if (error) {
-        const QString text = fw::describeException(error);
-        logError(QStringLiteral("删除失败: ") + text);
-        ToastUtils::showError(QStringLiteral("删除失败: ") + text);
+        logError(QStringLiteral("删除失败: ") + fw::describeException(error));
+        ToastUtils::showError(QStringLiteral("删除失败: ") + FailureText::forError(error));
     }
     if (reload)
         co_await loadBooks();

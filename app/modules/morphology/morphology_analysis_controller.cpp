@@ -1,5 +1,7 @@
 #include "modules/morphology/morphology_analysis_controller.h"
 
+#include "base/failure_text.h"
+#include "framework/async.h"
 #include "modules/morphology/services/dictionary_morphology_manager.h"
 #include "utils/log_utils.h"
 #include "utils/reroror_text.h"
@@ -130,23 +132,19 @@ QCoro::Task<> MorphologyAnalysisController::analyze()
     isAnalyzing.set(true);
     _clearAllResults();
     morphAnalysisLog(QStringLiteral(u"开始智能分析: ") + word);
-    QString failure;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         auto pipeline = _runPipeline(word, run);
         co_await std::move(pipeline);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failed = true;
-        failure = QStringLiteral("unknown error");
+        failure = std::current_exception();
     }
     if (!self || !_isCurrent(run))
         co_return;
-    if (failed) {
-        LogUtils::printLog(logTag, QStringLiteral(u"形态学分析异常: ") + failure, logTag, LogLevel::error);
-        ToastUtils::showError(QStringLiteral(u"分析失败: ") + failure);
+    if (failure) {
+        LogUtils::printLog(
+            logTag, QStringLiteral(u"形态学分析异常: ") + fw::describeException(failure), logTag, LogLevel::error);
+        ToastUtils::showError(QStringLiteral(u"分析失败: ") + FailureText::forError(failure));
     }
     isAnalyzing.set(false);
 }

@@ -1,6 +1,7 @@
 #include "modules/retrieve_password/forgot_password_controller.h"
 
 #include "base/api/login_api.h"
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -55,8 +56,9 @@ QString resetFailure(const LoginApi::HintAnswer &response)
     if (code == 5000)
         return QStringLiteral("服务器内部错误");
     // An error toast must say something even when the client has no status text either.
+    // The status line stays in the log: the learner reads the app's reason for the status.
     return forgotPasswordControllerMessageOr(
-        message, forgotPasswordControllerMessageOr(response.statusMessage, QStringLiteral("请求失败")));
+        message, FailureText::forStatus(response.statusCode, response.statusMessage));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "modules/vocabulary/my_vocabulary_page.h"
 
+#include "base/failure_text.h"
 #include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
@@ -14,7 +15,6 @@
 #include "modules/vocabulary/widgets/add_more_books_card.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -43,11 +43,11 @@ QScrollArea *myBooksScroll(const QString &name)
 }
 
 /// "<what>: " and the app's text for `error`; the error's own words go to the log.
-QString failureText(const QString &what, const std::exception &error)
+QString failureText(const QString &what, std::exception_ptr error)
 {
-    LogUtils::printLog(QStringLiteral("MyVocabularyPage"),
-        what + QStringLiteral(": ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
-    return what + QStringLiteral(": ") + NetworkUtils::getNetworkErrorMessage(error);
+    LogUtils::printLog(QStringLiteral("MyVocabularyPage"), what + QStringLiteral(": ") + fw::describeException(error),
+        {}, LogLevel::error);
+    return what + QStringLiteral(": ") + FailureText::forError(error);
 }
 } // namespace
 
@@ -381,8 +381,8 @@ QCoro::Task<> MyVocabularyPage::_updateWordbookVisibility(CustomWordbook wordboo
             const QString message = response.data ? response.data->message.value_or(QString()) : QString();
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("操作失败") : message);
         }
-    } catch (const std::exception &e) {
-        failure = failureText(QStringLiteral("操作失败"), e);
+    } catch (const std::exception &) {
+        failure = failureText(QStringLiteral("操作失败"), std::current_exception());
     }
     if (!failure.isEmpty())
         ToastUtils::showError(failure);
@@ -427,8 +427,8 @@ QCoro::Task<> MyVocabularyPage::_performAddToLearnPlan(CustomWordbook wordbook)
         const bool added = co_await std::move(adding);
         if (added)
             ToastUtils::showSuccess(QStringLiteral("词书已成功添加到学习计划"));
-    } catch (const std::exception &e) {
-        failure = failureText(QStringLiteral("添加到学习计划失败"), e);
+    } catch (const std::exception &) {
+        failure = failureText(QStringLiteral("添加到学习计划失败"), std::current_exception());
     }
     if (!failure.isEmpty())
         ToastUtils::showError(failure);

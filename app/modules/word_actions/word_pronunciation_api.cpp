@@ -1,9 +1,9 @@
 #include "modules/word_actions/word_pronunciation_api.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "utils/log_utils.h"
 #include "utils/mime_type_utils.h"
-#include "utils/network_utils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,7 +190,7 @@ QCoro::Task<PronunciationListHttpResponse> WordPronunciationApi::query(QString p
     if (error) {
         const QString text = pronunciationErrorText(error);
         LogUtils::printLog(kPronunciationApiTag, QStringLiteral("查询发音失败: %1").arg(text), {}, LogLevel::error);
-        const QString shown = NetworkUtils::getNetworkErrorMessage(error);
+        const QString shown = FailureText::forError(error);
         co_return pronunciationFailure(500, shown, pronunciationListEnvelope(false, shown, 500));
     }
     co_return response;
@@ -222,7 +222,7 @@ QCoro::Task<PronunciationListHttpResponse> WordPronunciationApi::getMyAllPronunc
     if (error) {
         const QString text = pronunciationErrorText(error);
         LogUtils::printLog(kPronunciationApiTag, QStringLiteral("查询我的发音失败: %1").arg(text), {}, LogLevel::error);
-        const QString shown = NetworkUtils::getNetworkErrorMessage(error);
+        const QString shown = FailureText::forError(error);
         co_return pronunciationFailure(500, shown, pronunciationListEnvelope(false, shown, 500));
     }
     co_return response;
@@ -247,7 +247,7 @@ QCoro::Task<PronunciationDeleteHttpResponse> WordPronunciationApi::deletePronunc
         const QString text = pronunciationErrorText(error);
         LogUtils::printLog(kPronunciationApiTag, QStringLiteral("删除发音失败: %1").arg(text), {}, LogLevel::error);
         Envelope e;
-        e.message = NetworkUtils::getNetworkErrorMessage(error); // the learner reads the app's text
+        e.message = FailureText::forError(error); // the learner reads the app's text
         co_return pronunciationFailure(500, QStringLiteral("删除失败"), std::move(e));
     }
     co_return response;

@@ -1,5 +1,6 @@
 #include "modules/word_actions/word_pronunciation_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -542,7 +543,7 @@ QCoro::Task<bool> WordPronunciationController::startRecording()
             QCoro::Task<bool> again = _checkMicrophonePermission();
             co_await std::move(again);
         } else {
-            ToastUtils::showError(QStringLiteral("启动录音失败: ") + text);
+            ToastUtils::showError(QStringLiteral("启动录音失败: ") + FailureText::forError(failure));
         }
         co_return false;
     }
@@ -572,7 +573,8 @@ QCoro::Task<std::optional<QString>> WordPronunciationController::stopRecording()
     isRecording.set(false);
     cancelRecordingTimer();
     if (failure) {
-        ToastUtils::showError(QStringLiteral("停止录音失败: ") + pronunciationError(failure));
+        pronunciationLog(QStringLiteral("停止录音失败: ") + pronunciationError(failure), LogLevel::error);
+        ToastUtils::showError(QStringLiteral("停止录音失败: ") + FailureText::forError(failure));
         co_return std::nullopt;
     }
     if (!path || path->isEmpty()) {
@@ -650,7 +652,7 @@ QCoro::Task<bool> WordPronunciationController::uploadAudioFile(QString filePath,
     if (!ok) {
         const QString message = response.data && !pronunciationBlankText(response.data->message)
             ? *response.data->message
-            : response.statusMessage;
+            : FailureText::forStatus(response.statusCode, response.statusMessage);
         ToastUtils::showError(message);
     } else {
         ToastUtils::showSuccess(QStringLiteral("上传成功，等待审核"));
@@ -784,7 +786,7 @@ QCoro::Task<> WordPronunciationController::deletePronunciation(WordPronunciation
     } else {
         const QString message = response.data && !pronunciationBlankText(response.data->message)
             ? *response.data->message
-            : response.statusMessage;
+            : FailureText::forStatus(response.statusCode, response.statusMessage);
         ToastUtils::showError(message);
     }
     hideLoading();

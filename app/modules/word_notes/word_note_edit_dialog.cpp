@@ -1,5 +1,6 @@
 #include "modules/word_notes/word_note_edit_dialog.h"
 
+#include "base/failure_text.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -61,23 +62,11 @@ QString noteFieldStyle(bool dark, const char *type)
     return field + QLatin1Char(' ') + bar;
 }
 
-/// The error text of a failed submit or delete, as the snackbar shows it.
-QString noteSheetErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
-/// What the server said, or the fallback, behind "Exception: ".
-std::runtime_error noteSheetRefusal(const std::optional<QString> &message, const QString &fallback)
+/// What the server said, or the fallback; the log keeps it behind "Exception: ".
+ShownFailure noteSheetRefusal(const std::optional<QString> &message, const QString &fallback)
 {
     const QString text = message && !message->isEmpty() ? *message : fallback;
-    return std::runtime_error((QStringLiteral("Exception: ") + text).toStdString());
+    return ShownFailure(QStringLiteral("Exception: ") + text, text);
 }
 
 } // namespace
@@ -362,9 +351,8 @@ QCoro::Task<> WordNoteEditDialog::_submitNote()
         failure = std::current_exception();
     }
     if (failure) {
-        const QString text = noteSheetErrorText(failure);
-        LogUtils::printLog(logTag, QStringLiteral("提交笔记异常: ") + text);
-        showWordNoteSnackbar(QStringLiteral("错误"), text, true);
+        LogUtils::printLog(logTag, QStringLiteral("提交笔记异常: ") + fw::describeException(failure));
+        showWordNoteSnackbar(QStringLiteral("错误"), FailureText::forError(failure), true);
     }
     if (self)
         self->isSubmitting.set(false);
@@ -399,9 +387,8 @@ QCoro::Task<> WordNoteEditDialog::_deleteNote()
         failure = std::current_exception();
     }
     if (failure) {
-        const QString text = noteSheetErrorText(failure);
-        LogUtils::printLog(logTag, QStringLiteral("删除笔记异常: ") + text);
-        showWordNoteSnackbar(QStringLiteral("错误"), text, true);
+        LogUtils::printLog(logTag, QStringLiteral("删除笔记异常: ") + fw::describeException(failure));
+        showWordNoteSnackbar(QStringLiteral("错误"), FailureText::forError(failure), true);
     }
     if (self)
         self->isSubmitting.set(false);

@@ -1,5 +1,6 @@
 #include "modules/wordbook_words/wordbook_export_service.h"
 
+#include "base/failure_text.h"
 #include "base/model/wordbook_word_records.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
@@ -15,7 +16,6 @@
 #include "modules/wordbook_words/wordbook_zip_writer.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_loading.h"
@@ -46,14 +46,10 @@ void exportLog(const QString &message)
 
 /// A step of the export that failed: `what()` is the learner's text, the file system's own words
 /// go to the log only.
-struct ExportStepError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 [[noreturn]] void failStep(const QString &shown, const QString &detail)
 {
     exportLog(shown + QStringLiteral(": ") + detail);
-    throw ExportStepError(shown.toStdString());
+    throw ShownFailure(shown);
 }
 
 fw::ModalLayer *exportModalLayer()
@@ -455,11 +451,9 @@ QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<Word
         ToastUtils::showSuccess(QStringLiteral("图片导出成功！"));
         auto succeeding = _showExportSuccessDialog(int(collected.size()), int(images.size()), archivePath);
         co_await std::move(succeeding);
-    } catch (const ExportStepError &e) {
-        failure = shown = QString::fromUtf8(e.what());
     } catch (...) {
         failure = fw::describeException(std::current_exception());
-        shown = NetworkUtils::getNetworkErrorMessage(std::current_exception());
+        shown = FailureText::forError(std::current_exception());
     }
     if (!failure.isEmpty()) {
         _closeLoading();

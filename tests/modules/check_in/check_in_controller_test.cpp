@@ -300,6 +300,19 @@ TEST_F(CheckInControllerTest, CallsThatNeverAnswerEndInTheirFailureMessage)
     EXPECT_EQ(messages().value(0), QStringLiteral("错误: 打卡失败: 网络连接异常，请稍后重试"));
 }
 
+// An answer the app cannot read is the server's fault, not the network's: the message says so.
+TEST_F(CheckInControllerTest, AnAnswerTheAppCannotReadIsNotCalledANetworkFault)
+{
+    participantAnswers(march(22, 16));
+    CheckInController *c = openCheckIn();
+    ASSERT_NE(c, nullptr);
+    server->on("POST", CheckInApi::checkInPath, Response::json(R"({"success":"yes","code":"x","data":[1]})"));
+    shown.clear();
+    runTask(c->realizeCheckIn());
+    EXPECT_FALSE(c->isCheckingIn());
+    EXPECT_EQ(messages(), QStringList{ QStringLiteral("错误: 打卡失败: 服务器返回的数据有误，请稍后重试") });
+}
+
 TEST_F(CheckInControllerTest, MonthsMoveAcrossYearsAndLateGridsNeverReplaceTheShownMonth)
 {
     participantAnswers(march(22, 16));

@@ -298,11 +298,13 @@ TEST_F(DevPageTest, EveryButtonRunsWithoutTheSpeechStackOrHaptics)
         if (!b->text().isEmpty() && !labels.contains(b->text()))
             labels << b->text();
     ASSERT_GE(labels.size(), 30);
+    QStringList toasts;
     for (const QString &label : labels) {
         if (!page->button(label))
             continue; // a label that changed with a rebuild ("测试中...")
         ASSERT_TRUE(press(page, label)) << label.toStdString();
         settle(40);
+        toasts << takeToastsFromWindow(false);
         if (window->modalLayer()->hasOpen())
             window->modalLayer()->dismissAll();
         if (nav().currentPage() != page) {
@@ -318,6 +320,11 @@ TEST_F(DevPageTest, EveryButtonRunsWithoutTheSpeechStackOrHaptics)
     EXPECT_FALSE(DevPage::controller().isTtsTesting());
     EXPECT_EQ(page->ttsCacheLines(), QStringList{ QStringLiteral("状态: 混合TTS服务未初始化") });
     EXPECT_NE(page->button(QStringLiteral("测试混合TTS")), nullptr);
+    // Its own views may show the raw detail; its toasts speak the app's Chinese.
+    EXPECT_TRUE(toasts.contains(QStringLiteral("播放异常: 操作失败，请稍后重试"))) << toasts.join('|').toStdString();
+    for (const QString &toast : toasts)
+        for (const char *word : { "Service not found", "Exception", "std::", "what()" })
+            EXPECT_FALSE(toast.contains(QLatin1String(word))) << toast.toStdString();
 }
 
 TEST_F(DevPageTest, ThePageAndItsListFollowTheTheme)

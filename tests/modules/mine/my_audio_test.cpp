@@ -290,7 +290,8 @@ TEST_F(MyAudioTest, DeletesAfterTheServerAgreesAndStopsWhatPlays)
     runTask(c.deletePronunciation(first));
     EXPECT_EQ(c.pronunciations.value().size(), 2) << "a refusal keeps the list";
     EXPECT_TRUE(waitUntil([this] { return toastMessages().contains(QStringLiteral("无权删除")); }));
-    // No answer, or one the app cannot read: the learner reads the app's network text.
+    // No answer reads as the app's network text; a server error or an answer the app cannot read
+    // says so in the app's words, not as a network fault.
     struct Case {
         const char *name;
         Response answer;
@@ -298,7 +299,8 @@ TEST_F(MyAudioTest, DeletesAfterTheServerAgreesAndStopsWhatPlays)
     };
     const Case failures[] = {
         { "no connection", Response::closeWithoutAnswer(), "网络连接异常，请稍后重试" },
-        { "not JSON", Response::text("<html>busy</html>"), "网络错误，请检查网络连接" },
+        { "server error", Response::json(500, audioEnvelope("x", 5000, "")), "服务器繁忙，请稍后重试" },
+        { "not JSON", Response::text("<html>busy</html>"), "服务器返回的数据有误，请稍后重试" },
     };
     for (const Case &k : failures) {
         SCOPED_TRACE(k.name);

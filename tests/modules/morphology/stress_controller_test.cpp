@@ -240,9 +240,9 @@ TEST_F(StressControllerTest, AFailedPlaybackSaysWhichPlaybackFailedAndEndsIt)
         QString toast;
     } cases[] = {
         { "word refused", false, true, false, QStringLiteral(u"重音单词播放失败") },
-        { "word thrown", false, false, true, QStringLiteral(u"播放重音单词失败: engine gone") },
+        { "word thrown", false, false, true, QStringLiteral(u"播放重音单词失败: 操作失败，请稍后重试") },
         { "all refused", true, true, false, QStringLiteral(u"所有重音结果播放失败") },
-        { "all thrown", true, false, true, QStringLiteral(u"播放所有重音结果失败: engine gone") },
+        { "all thrown", true, false, true, QStringLiteral(u"播放所有重音结果失败: 操作失败，请稍后重试") },
     };
     for (const Case &c : cases) {
         nextCase();

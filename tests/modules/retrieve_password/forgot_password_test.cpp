@@ -116,12 +116,13 @@ TEST_F(ForgotPasswordTest, TheResetIsCheckedGuardedAndClosesTheScreen)
         const char *toast;
     };
     const Case cases[] = {
-        {testsupport::Response::json(envelope(6003, QStringLiteral("x"))), "错误: 验证码无效，请检查后重试"},
-        {testsupport::Response::json(envelope(6004)), "错误: 验证码已过期，请重新获取"},
-        {testsupport::Response::json(envelope(2006)), "错误: 参数错误，请检查后重试"},
-        {testsupport::Response::json(envelope(5000)), "错误: 服务器内部错误"},
-        {testsupport::Response::json(envelope(2000, QStringLiteral("未完成"), false)), "错误: 未完成"},
-        {testsupport::Response::json(envelope(2000)).withStatus(200), "错误: OK"},
+        { testsupport::Response::json(envelope(6003, QStringLiteral("x"))), "错误: 验证码无效，请检查后重试" },
+        { testsupport::Response::json(envelope(6004)), "错误: 验证码已过期，请重新获取" },
+        { testsupport::Response::json(envelope(2006)), "错误: 参数错误，请检查后重试" },
+        { testsupport::Response::json(envelope(5000)), "错误: 服务器内部错误" },
+        { testsupport::Response::json(envelope(2000, QStringLiteral("未完成"), false)), "错误: 未完成" },
+        // Without the server's message the learner reads the app's reason, never the status line.
+        { testsupport::Response::json(envelope(2000)).withStatus(200), "错误: 请求失败，请稍后重试" },
     };
     c.newPasswordController.setText(QStringLiteral(" new pass "));
     for (const Case &tc : cases) {

@@ -103,8 +103,14 @@ TEST_F(TextCheckApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
             QStringLiteral("ok"), 2000, "", "文本检查成功: 3 个错误" },
         { "2xx failure", Response::json(body(tcEnvelope(false, 5003, "文本无法识别"))), false, false,
             QStringLiteral("文本无法识别"), 5003, "文本无法识别", "文本检查失败: 文本无法识别" },
+        // A failure the server did not word gets the service's own, never an empty toast.
+        { "2xx failure without a message", Response::json(body(tcEnvelope(false, 5003, ""))), false, false, QString(),
+            5003, "文本检查失败", "文本检查失败: " },
         { "2xx without body", Response::json(QByteArray()), true, false, std::nullopt, 0, "文本检查失败: 响应数据为空",
             "响应数据为空" },
+        // An answer cut off inside its JSON has a body the app cannot read, not an empty one.
+        { "cut-off JSON", Response::json(R"({"success":true,"code":2000,"data":{"gra)"), true, false, std::nullopt, 0,
+            kMalformedToast, "检查文本异常: " },
         { "400 with an envelope", Response::json(400, body(tcEnvelope(false, 4001, "文本过长"))), false, false,
             QStringLiteral("文本过长"), 4001, "", "API请求失败: Bad Request (code: 400)" },
         // The learner reads the app's reason; the log keeps the status line and the transport's words.

@@ -95,8 +95,14 @@ TEST_F(TranslateApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
             "今日额度已用完", 5001, "今日额度已用完", "翻译失败: 今日额度已用完" },
         { "2xx success without data", Response::json(body(trEnvelope(true, 2000, "没有结果"))), false, true, "没有结果",
             2000, "没有结果", "翻译失败: 没有结果" },
+        // A failure the server did not word gets the service's own, never an empty toast.
+        { "2xx failure without a message", Response::json(body(trEnvelope(false, 5001, ""))), false, false, "", 5001,
+            "翻译失败", "翻译失败: " },
         { "2xx without body", Response::json(QByteArray()), true, false, "", 0, "翻译失败: 响应数据为空",
             "响应数据为空" },
+        // An answer cut off inside its JSON has a body the app cannot read, not an empty one.
+        { "cut-off JSON", Response::json(R"({"success":true,"code":2000,"data":{"tra)"), true, false, "", 0,
+            "翻译异常: 服务器返回的数据有误，请稍后重试", "翻译异常: " },
         { "400 with an envelope", Response::json(400, body(trEnvelope(false, 4002, "文本过长"))), false, false,
             "文本过长", 4002, "", "API请求失败: Bad Request (code: 400)" },
         { "400 with a bad body", Response::text(400, "<html>oops</html>"), false, false, "请求失败，请稍后重试", 400,

@@ -326,7 +326,9 @@ TEST_F(WordPronunciationControllerTest, RecorderFailuresAreReportedAndLeaveNoRec
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("录音权限未授予，请授予麦克风权限")));
     recorder().startFailure = QStringLiteral("encoder missing");
     EXPECT_FALSE(runTask(c.startRecording()));
-    EXPECT_TRUE(toastMessages().contains(QStringLiteral("启动录音失败: encoder missing")));
+    // The recorder's own words go to the log; the learner reads the app's reason.
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("启动录音失败: 操作失败，请稍后重试")));
+    EXPECT_TRUE(toastMessages().filter(QStringLiteral("encoder")).isEmpty());
     EXPECT_FALSE(c.isRecording.value());
     recorder().startFailure.clear();
 
@@ -424,6 +426,13 @@ TEST_F(WordPronunciationControllerTest, DeletionEditsTheListAndItsCacheAndStopsP
     server->on("POST", WordPronunciationApi::deletePath, Response::json(envelope(Json(), 4003, "不能删除")));
     runTask(c.deletePronunciation(c.myPronunciations.value()[1]));
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("不能删除")));
+    EXPECT_EQ(c.myPronunciations.size(), 2);
+    // A failure the server did not word reads in the app's words, never as the status line.
+    server->on("POST", WordPronunciationApi::deletePath, Response::json(500, "{}"));
+    runTask(c.deletePronunciation(c.myPronunciations.value()[1]));
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("服务器繁忙，请稍后重试")))
+        << toastMessages().join('|').toStdString();
+    EXPECT_TRUE(toastMessages().filter(QStringLiteral("Internal Server Error")).isEmpty());
     EXPECT_EQ(c.myPronunciations.size(), 2);
 
     server->on("POST", WordPronunciationApi::deletePath, Response::json(envelope("ok")));

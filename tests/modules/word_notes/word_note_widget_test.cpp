@@ -399,9 +399,9 @@ TEST_F(WordNoteSheetTest, ARefusedOrFailedSaveKeepsTheSheetAndItsInput)
         const char *snackbar;
     };
     const Case cases[] = {
-        { "server message", Response::json(notesEnvelope(Json(), false, "内容违规")), "错误: Exception: 内容违规" },
-        { "no message", Response::json(R"({"success":false})"), "错误: Exception: 更新笔记失败" },
-        { "http 500", Response::json(500, R"({"success":true,"message":"x"})"), "错误: Exception: x" },
+        { "server message", Response::json(notesEnvelope(Json(), false, "内容违规")), "错误: 内容违规" },
+        { "no message", Response::json(R"({"success":false})"), "错误: 更新笔记失败" },
+        { "http 500", Response::json(500, R"({"success":true,"message":"x"})"), "错误: x" },
     };
     sheet->contentController()->setPlainText(QStringLiteral("新内容"));
     sheet->findChild<SettingsSwitch *>(QStringLiteral("noteShareSwitch"))->click();
@@ -450,7 +450,7 @@ TEST_F(WordNoteSheetTest, DeletingAsksFirstAndClosesTheSheetOnlyAfterTheServerAg
     ASSERT_TRUE(ask);
     Q_EMIT ask->confirmed();
     ASSERT_TRUE(testsupport::waitUntil([&] { return changeRequests() == 1 && !sheet->isSubmitting(); }));
-    EXPECT_EQ(takeSnackbars(), QStringList{ QStringLiteral("错误: Exception: 不能删除") });
+    EXPECT_EQ(takeSnackbars(), QStringList{ QStringLiteral("错误: 不能删除") });
     EXPECT_EQ(openSheet(), sheet);
 
     // Confirmed and done: closed without a result, the section reloads without the note.

@@ -21,6 +21,13 @@ namespace {
 
 const QString kDeclensionFailed = QStringLiteral(u"变格查询失败");
 
+/// The server's own message for the learner, or the app's when it sent none: a prefix never
+/// stands alone.
+QString declensionServerMessage(const QString &message)
+{
+    return message.trimmed().isEmpty() ? kDeclensionFailed : message;
+}
+
 void declensionLog(const QString &message)
 {
     LogUtils::printLog(DeclensionService::logTag, message);
@@ -241,7 +248,7 @@ AnalysisData DeclensionService::_readSuccess(HttpResponse<Json> &answer)
             return d;
         }
         declensionLog(QStringLiteral(u"业务失败(标准结构): ") + _truncate(body));
-        throw DeclensionError(response.error ? response.error->message : kDeclensionFailed);
+        throw DeclensionError(declensionServerMessage(response.error ? response.error->message : QString()));
     }
     if (object->contains("cases")) {
         const Json *success = jsonread::member(*object, "success");
@@ -274,7 +281,8 @@ AnalysisData DeclensionService::_readFailure(HttpResponse<Json> &answer, const Q
             const Json *message = jsonread::member(*error, "message");
             if (!message || message->is_string()) {
                 declensionLog(QStringLiteral(u"错误响应体: ") + _truncate(body));
-                throw DeclensionError(message ? toQString(message->get_ref<const std::string &>()) : kDeclensionFailed);
+                throw DeclensionError(
+                    declensionServerMessage(message ? toQString(message->get_ref<const std::string &>()) : QString()));
             }
         } else {
             declensionLog(QStringLiteral(u"错误响应体: ") + _truncate(body));

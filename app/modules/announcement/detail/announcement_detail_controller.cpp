@@ -1,5 +1,6 @@
 #include "modules/announcement/detail/announcement_detail_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -95,7 +96,7 @@ bool AnnouncementDetailController::openLink(const QString &url)
         return true;
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
-        ToastUtils::showError(QStringLiteral("打开链接失败: ") + error);
+        ToastUtils::showError(QStringLiteral("打开链接失败: ") + FailureText::forError(std::current_exception()));
         LogUtils::printLog(kAnnouncementDetailControllerTag, QStringLiteral("打开链接异常: ") + error,
             QStringLiteral("open-link"), LogLevel::warn);
         return false;

@@ -11,6 +11,7 @@
 #include "modules/epub_reader/services/epub_import_service.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
+#include "utils/shown_failure.h"
 #include "utils/toast_utils.h"
 
 #include <QCryptographicHash>
@@ -41,9 +42,9 @@ public:
 };
 
 /// A transfer that ended as a success but did not bring the whole file.
-class IncompleteDownload : public std::runtime_error {
+class IncompleteDownload : public ShownFailure {
 public:
-    explicit IncompleteDownload(const QString &message) : std::runtime_error(message.toStdString()) { }
+    using ShownFailure::ShownFailure;
 };
 
 /// Throws IncompleteDownload, removing the file, when it is empty or shorter than the length the
@@ -174,8 +175,6 @@ QString errorDescription(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DownloadFailure &failure) {
         return QStringLiteral("Exception: ") + QString::fromUtf8(failure.what());
-    } catch (const IncompleteDownload &failure) {
-        return QString::fromUtf8(failure.what());
     } catch (...) {
         return fw::describeException(std::current_exception());
     }
@@ -194,8 +193,6 @@ QString shownReason(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DownloadFailure &failure) {
         return failure.shownText;
-    } catch (const IncompleteDownload &failure) {
-        return QString::fromUtf8(failure.what());
     } catch (...) {
         return FailureText::forError(std::current_exception());
     }

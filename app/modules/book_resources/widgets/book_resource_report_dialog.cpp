@@ -1,6 +1,7 @@
 #include "modules/book_resources/widgets/book_resource_report_dialog.h"
 
 #include "base/api/feedback_api_service.h"
+#include "base/failure_text.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
@@ -150,7 +151,9 @@ QCoro::Task<> BookResourceReportDialog::_submitReport()
         else
             ToastUtils::showError(QStringLiteral("提交失败，请稍后重试"));
     } catch (...) {
-        ToastUtils::showError(QStringLiteral("提交失败：") + fw::describeException(std::current_exception()));
+        LogUtils::printLog(tag, QStringLiteral("提交举报失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("submit"), LogLevel::error);
+        ToastUtils::showError(QStringLiteral("提交失败：") + FailureText::forError(std::current_exception()));
     }
     if (!self)
         co_return;

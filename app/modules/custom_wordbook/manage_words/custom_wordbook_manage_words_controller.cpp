@@ -1,5 +1,6 @@
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -112,6 +113,7 @@ QCoro::Task<> CustomWordbookManageWordsController::_loadWords(bool isLoadMore, s
     QPointer<CustomWordbookManageWordsController> self(this);
     const int generation = m_firstPageGeneration;
     QString failure;
+    QString reason;
     try {
         WordbookWordsRequest request;
         request.wordbookId = book.wordbookId;
@@ -142,11 +144,14 @@ QCoro::Task<> CustomWordbookManageWordsController::_loadWords(bool isLoadMore, s
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty())
-        ToastUtils::showError(QStringLiteral("加载单词失败: ") + failure);
+    if (!failure.isEmpty()) {
+        manageLog(QStringLiteral("加载单词失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("加载单词失败: ") + reason);
+    }
     if (isLoadMore) {
         isLoadingMore.set(false);
         co_return;
@@ -251,6 +256,7 @@ QCoro::Task<bool> CustomWordbookManageWordsController::_removeWords(QStringList 
     QPointer<CustomWordbookManageWordsController> self(this);
     bool removed = false;
     QString failure;
+    QString reason;
     try {
         auto call = service.removeWordsFromWordbook(RemoveWordsFromWordbookRequest{ book.wordbookId, ids });
         HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
@@ -281,12 +287,13 @@ QCoro::Task<bool> CustomWordbookManageWordsController::_removeWords(QStringList 
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return false;
     if (!failure.isEmpty()) {
         manageLog(QStringLiteral("删除单词失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("删除单词失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("删除单词失败: ") + reason);
     }
     if (removed) {
         auto after = _handlePostDeletionAdjustments();

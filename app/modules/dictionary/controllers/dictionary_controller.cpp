@@ -1,5 +1,6 @@
 #include "modules/dictionary/controllers/dictionary_controller.h"
 
+#include "base/failure_text.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -32,6 +33,14 @@ void dictCtlError(const QString &message, const QString &secTag)
 {
     LogUtils::printLog(DictionaryController::logTag, message, secTag, LogLevel::error);
     LogUtils::printErrorStack(message, QString(), secTag);
+}
+
+/// A lookup that got no answer reads as the network's own text; any other failure as the
+/// lookup's prefix before the app's reason.
+QString lookupFailureText(const QString &prefix, std::exception_ptr error)
+{
+    const QString reason = FailureText::forError(error);
+    return FailureText::isTransport(FailureText::kindOf(error)) ? reason : prefix + reason;
 }
 
 QString dictCtlQuoted(const QString &text)
@@ -320,22 +329,21 @@ QCoro::Task<> DictionaryController::queryContent(QString word)
     dictCtlLog(QStringLiteral(u"快速查询单词: ") + trimmed);
     std::optional<DictionaryData> found;
     QString failure;
-    bool failed = false;
+    std::exception_ptr error;
     try {
         auto lookup = dictionaryService->queryDictionaryByWord(trimmed);
         found = co_await std::move(lookup);
     } catch (const std::exception &e) {
-        failed = true;
         failure = QString::fromUtf8(e.what());
+        error = std::current_exception();
     }
     if (!self)
         co_return;
     if (_isCurrentRequest(request)) {
-        if (failed) {
+        if (error) {
             dictCtlError(QStringLiteral(u"查询失败: ") + failure, QStringLiteral("DictionaryController.queryContent"));
-            const QString message = failureMessage(failure);
-            searchFailure.set(message);
-            ToastUtils::showError(message == failure ? QStringLiteral(u"查询失败: ") + failure : message);
+            searchFailure.set(FailureText::forError(error));
+            ToastUtils::showError(lookupFailureText(QStringLiteral(u"查询失败: "), error));
         } else if (!found) {
             dictionaryData.set(nullptr);
             _clearCaseRelation();
@@ -523,23 +531,22 @@ QCoro::Task<> DictionaryController::_selectSearchResult(SearchResultItem item, b
     dictCtlLog(QStringLiteral(u"用户选择了: ") + item.queryWord);
     std::optional<DictionaryData> found;
     QString failure;
-    bool failed = false;
+    std::exception_ptr error;
     try {
         auto lookup = dictionaryService->queryDictionaryByWord(item.queryWord);
         found = co_await std::move(lookup);
     } catch (const std::exception &e) {
-        failed = true;
         failure = QString::fromUtf8(e.what());
+        error = std::current_exception();
     }
     if (!self)
         co_return;
     if (_isCurrentRequest(request)) {
-        if (failed) {
+        if (error) {
             dictionaryData.set(nullptr);
             _clearCaseRelation();
-            const QString message = failureMessage(failure);
-            searchFailure.set(message);
-            ToastUtils::showError(message == failure ? QStringLiteral(u"获取详情失败: ") + failure : message);
+            searchFailure.set(FailureText::forError(error));
+            ToastUtils::showError(lookupFailureText(QStringLiteral(u"获取详情失败: "), error));
             dictCtlError(QStringLiteral(u"查询详情异常: ") + failure, logTag);
         } else if (!found) {
             ToastUtils::showError(QStringLiteral(u"获取单词详情失败"));

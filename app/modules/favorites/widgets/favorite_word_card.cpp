@@ -1,5 +1,6 @@
 #include "modules/favorites/widgets/favorite_word_card.h"
 
+#include "base/failure_text.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
@@ -12,6 +13,7 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
+#include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/elided_text.h"
 #include "widgets/glyph_button.h"
@@ -259,16 +261,18 @@ QCoro::Task<> FavoriteWordCard::playWord()
         co_return;
     }
     bool spoken = false;
-    QString failure;
+    std::exception_ptr failure;
     try {
         QCoro::Task<bool> speaking = tts->speak(word, speechLanguage(word));
         spoken = co_await std::move(speaking);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!failure.isEmpty())
-        ToastUtils::showError(QStringLiteral("播放时出现错误: ") + failure);
-    else if (!spoken)
+    if (failure) {
+        LogUtils::printLog(QStringLiteral("FavoriteWordCard"),
+            QStringLiteral("播放时出现错误: ") + fw::describeException(failure), {}, LogLevel::warn);
+        ToastUtils::showError(QStringLiteral("播放时出现错误: ") + FailureText::forError(failure));
+    } else if (!spoken)
         ToastUtils::showError(QStringLiteral("无法播放: ") + word);
 }
 

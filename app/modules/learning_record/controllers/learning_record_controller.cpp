@@ -1,5 +1,6 @@
 #include "modules/learning_record/controllers/learning_record_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -96,6 +97,7 @@ QCoro::Task<> LearningRecordController::loadLearnedWords(bool isLoadMore)
     const quint64 moreSeq = isLoadMore ? ++m_moreSeq : m_moreSeq;
     QPointer<LearningRecordController> self(this);
     std::optional<QString> failure;
+    QString reason;
     bool stale = false;
     try {
         QCoro::Task<std::optional<LearnedWordsResponseDto>> call = m_api.getLearnedWords(buildRequest(isLoadMore));
@@ -112,17 +114,16 @@ QCoro::Task<> LearningRecordController::loadLearnedWords(bool isLoadMore)
             hasError.set(true);
             errorMessage.set(failedText);
         }
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self || closed())
         co_return;
     if (failure && !stale) {
         LogUtils::printLog(tag, QStringLiteral("加载学习记录异常: ") + *failure);
         hasError.set(true);
-        errorMessage.set(QStringLiteral("加载失败: ") + *failure);
+        errorMessage.set(QStringLiteral("加载失败: ") + reason);
     }
     // Only the newest further page (or a reload with none after it) ends the flag.
     if (moreSeq == m_moreSeq && (isLoadMore || !stale))

@@ -1,5 +1,6 @@
 #include "modules/mine/my_audio/my_audio_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/tts_audio_player.h"
@@ -8,7 +9,7 @@
 #include "modules/word_actions/word_pronunciation_api.h"
 #include "utils/app_utils.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
+#include "utils/shown_failure.h"
 #include "utils/toast_utils.h"
 
 #include <QPointer>
@@ -149,7 +150,7 @@ QCoro::Task<> MyAudioController::playPronunciation(WordPronunciationModel model)
     try {
         TtsAudioPlayer *p = player();
         if (!p)
-            throw std::runtime_error("音频播放器未注册");
+            throw ShownFailure(QStringLiteral("音频播放器未注册"));
         if (playingId.value() == id && p->isPlaying.value()) {
             co_await p->stop();
             if (self)
@@ -172,7 +173,7 @@ QCoro::Task<> MyAudioController::playPronunciation(WordPronunciationModel model)
         }
     } catch (...) {
         myAudioError(QStringLiteral("MyAudioController.playPronunciation"), std::current_exception());
-        error = fw::describeException(std::current_exception());
+        error = FailureText::forError(std::current_exception());
     }
     if (!error || !self)
         co_return;
@@ -210,11 +211,11 @@ QCoro::Task<> MyAudioController::deletePronunciation(WordPronunciationModel mode
         } else {
             ToastUtils::showError(envelope && envelope->message && !envelope->message->isEmpty()
                     ? *envelope->message
-                    : NetworkUtils::getNetworkErrorMessage(response.statusMessage));
+                    : FailureText::forStatus(response.statusCode, response.statusMessage));
         }
     } catch (...) {
         myAudioError(QStringLiteral("MyAudioController.deletePronunciation"), std::current_exception());
-        error = NetworkUtils::getNetworkErrorMessage(std::current_exception());
+        error = FailureText::forError(std::current_exception());
     }
     if (error)
         ToastUtils::showError(QStringLiteral("删除失败: ") + *error);

@@ -1,5 +1,6 @@
 #include "modules/morphology/stress/stress_controller.h"
 
+#include "base/failure_text.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -127,8 +128,11 @@ QCoro::Task<> StressController::queryStress()
     }
     if (!self || run != m_run)
         co_return;
-    if (error)
-        errorMessage.set(QStringLiteral(u"查询出错: ") + fw::describeException(error));
+    if (error) {
+        stressLog(
+            QStringLiteral("query"), QStringLiteral(u"查询出错: ") + fw::describeException(error), LogLevel::warn);
+        errorMessage.set(QStringLiteral(u"查询出错: ") + FailureText::forError(error));
+    }
     isLoading.set(false);
 }
 
@@ -291,9 +295,9 @@ QCoro::Task<> StressController::_speakAndWait(QString method, QString text, _Pla
     if (!self)
         co_return;
     if (error) {
-        const QString message = texts.errorPrefix + fw::describeException(error);
-        LogUtils::printErrorStack(message, QString(), kStressTag + QLatin1Char('.') + method);
-        ToastUtils::showError(message);
+        LogUtils::printErrorStack(
+            texts.errorPrefix + fw::describeException(error), QString(), kStressTag + QLatin1Char('.') + method);
+        ToastUtils::showError(texts.errorPrefix + FailureText::forError(error));
         if (playback == m_playback)
             _endPlayback();
         co_return;

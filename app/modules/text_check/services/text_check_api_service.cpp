@@ -80,9 +80,9 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
     } else {
         const QString message = result->message.value_or(QString());
         textCheckOutcome(QStringLiteral("文本检查失败: ") + message, LogLevel::warn);
-        // An envelope without a message would make an empty toast; the caller words that one.
-        if (!message.isEmpty())
-            ToastUtils::showError(message);
+        // An envelope without a message gets the service's own word (the caller's same toast is
+        // then the repeat the toasts drop).
+        ToastUtils::showError(message.trimmed().isEmpty() ? QStringLiteral("文本检查失败") : message);
     }
     co_return result;
 }

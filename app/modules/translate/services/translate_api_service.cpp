@@ -84,9 +84,9 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
     }
     if (!result->success || !result->data) {
         translateOutcome(QStringLiteral("翻译失败: ") + result->message, LogLevel::warn);
-        // An envelope without a message would make an empty toast; the caller words that one.
-        if (!result->message.isEmpty())
-            ToastUtils::showError(result->message);
+        // An envelope without a message gets the service's own word (the caller's same toast is
+        // then the repeat the toasts drop).
+        ToastUtils::showError(result->message.trimmed().isEmpty() ? QStringLiteral("翻译失败") : result->message);
     } else {
         translateOutcome(QStringLiteral("翻译成功: ") + translatePreview(result->data->translatedText), LogLevel::info);
     }

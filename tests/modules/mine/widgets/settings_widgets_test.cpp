@@ -374,3 +374,12 @@ TEST_F(SettingsWidgetsTest, TheSpeechParameterHeadingDrawsItsSignFromTheEmojiFac
     EXPECT_TRUE(faceOfFirstCharacter(heading).contains(QStringLiteral("Emoji")))
         << faceOfFirstCharacter(heading).toStdString();
 }
+
+// A speech test without the speech service says so after its prefix, in the app's own words.
+TEST_F(SettingsWidgetsTest, ASpeechTestWithoutTheSpeechServiceSaysWhy)
+{
+    HybridTtsSettingsWidget card;
+    runTask(card.playTest());
+    EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral("语音播放出错：语音服务未初始化") });
+    EXPECT_FALSE(card.isTesting());
+}

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 
+#include "base/failure_text.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -13,6 +14,7 @@
 #include "modules/mine/widgets/tts/tts_language_voice_selector.h"
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
 #include "modules/mine/widgets/tts/tts_play_controls.h"
+#include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
@@ -28,6 +30,11 @@
 #include <cmath>
 
 namespace {
+
+void ttsSettingsLog(const QString &line)
+{
+    LogUtils::printLog(QStringLiteral("HybridTtsSettingsWidget"), line, {}, LogLevel::warn);
+}
 
 HybridTtsService *service()
 {
@@ -412,13 +419,15 @@ QCoro::Task<> HybridTtsSettingsWidget::playTest()
     try {
         HybridTtsService *tts = service();
         if (!tts)
-            throw std::runtime_error("语音服务未初始化");
+            throw ShownFailure(QStringLiteral("语音服务未初始化"));
         co_await tts->speak(text, language, voice);
     } catch (...) {
         error = std::current_exception();
     }
-    if (error)
-        ToastUtils::showError(QStringLiteral("语音播放出错：") + fw::describeException(error));
+    if (error) {
+        ttsSettingsLog(QStringLiteral("语音播放出错：") + fw::describeException(error));
+        ToastUtils::showError(QStringLiteral("语音播放出错：") + FailureText::forError(error));
+    }
     if (self)
         self->setTesting(false);
 }
@@ -433,8 +442,10 @@ QCoro::Task<> HybridTtsSettingsWidget::stopTest()
     } catch (...) {
         error = std::current_exception();
     }
-    if (error)
-        ToastUtils::showError(QStringLiteral("停止播放出错：") + fw::describeException(error));
+    if (error) {
+        ttsSettingsLog(QStringLiteral("停止播放出错：") + fw::describeException(error));
+        ToastUtils::showError(QStringLiteral("停止播放出错：") + FailureText::forError(error));
+    }
     if (self)
         self->setTesting(false);
 }
