@@ -3,10 +3,8 @@
 #include "framework/async.h"
 #include "framework/log_sink.h"
 
-#include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 
 namespace fw {
@@ -77,26 +75,16 @@ Worker bindView(QObject *context, std::initializer_list<const ObservableNotifier
     auto *listener = new QObject(context);
     auto pending = std::make_shared<bool>(false);
     auto shared = std::make_shared<std::function<void()>>(std::move(update));
-    // An update queued before one of its sources went would read what owned that source (a
-    // controller deleted within the same turn): it is dropped.
-    auto alive = std::make_shared<QList<QPointer<const ObservableNotifier>>>();
-    for (const ObservableNotifier *source : sources)
-        if (source)
-            alive->append(source);
-    const auto sourcesAlive = [alive] {
-        return std::all_of(alive->cbegin(), alive->cend(), [](const auto &s) { return !s.isNull(); });
-    };
     for (const ObservableNotifier *source : sources) {
         if (!source)
             continue;
-        QObject::connect(source, &ObservableNotifier::changed, listener, [listener, pending, shared, sourcesAlive] {
+        QObject::connect(source, &ObservableNotifier::changed, listener, [listener, pending, shared] {
             if (*pending)
                 return;
             *pending = true;
-            microtask(listener, [pending, shared, sourcesAlive] {
+            microtask(listener, [pending, shared] {
                 *pending = false;
-                if (sourcesAlive())
-                    runGuarded(*shared, "View update");
+                runGuarded(*shared, "View update");
             });
         });
     }

@@ -183,25 +183,3 @@ TEST(BindViewTest, NoUpdateOnceTheContextIsGoneOrTheWorkerDisposed)
     testsupport::spinEvents(5);
     EXPECT_EQ(updates, 0);
 }
-
-TEST(BindViewTest, AnUpdateQueuedBeforeOneOfItsSourcesWentIsDropped)
-{
-    // A view bound to a controller's value: the value changes, then the controller goes in the
-    // same turn. The update would read the controller.
-    fw::Observable<int> kept;
-    auto owner = std::make_unique<fw::Observable<int>>();
-    QObject view;
-    int updates = 0;
-    fw::Worker worker = fw::bindView(&view, {kept.notifier(), owner->notifier()}, [&] { ++updates; });
-    owner->set(1);
-    owner.reset();
-    testsupport::spinEvents(5);
-    EXPECT_EQ(updates, 0);
-
-    // With every source alive the update runs as before.
-    fw::Observable<int> other;
-    fw::Worker second = fw::bindView(&view, {kept.notifier(), other.notifier()}, [&] { ++updates; });
-    other.set(1);
-    testsupport::spinEvents(5);
-    EXPECT_EQ(updates, 1);
-}
