@@ -19,7 +19,7 @@ std::optional<double> followReadingScore(const Json &result, const char *key)
 }
 } // namespace
 
-FollowReadingScoreError::FollowReadingScoreError(const QString &message) : std::runtime_error(message.toStdString())
+FollowReadingScoreError::FollowReadingScoreError(const QString &message) : ShownFailure(message)
 {
 }
 

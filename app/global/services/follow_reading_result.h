@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/shown_failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,8 +10,8 @@
 /// Grade band of an overall score, decided by the real value (89.9 is "良好", not "优秀").
 enum class FollowReadingGrade { excellent, good, medium, pass, needsWork, unrated };
 
-/// A score text the engine sent that cannot be read; the text says why.
-class FollowReadingScoreError : public std::runtime_error {
+/// A score text the engine sent that cannot be read; the text, the app's own, says why.
+class FollowReadingScoreError : public ShownFailure {
 public:
     explicit FollowReadingScoreError(const QString &message);
     QString message() const { return QString::fromStdString(what()); }

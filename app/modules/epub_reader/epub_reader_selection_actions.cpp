@@ -2,6 +2,7 @@
 // read aloud, follow reading with a score, and notes.
 #include "modules/epub_reader/epub_reader_view_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -423,6 +424,7 @@ QCoro::Task<> EpubReaderViewController::_handleFollowReadingResult(QString json)
 {
     QPointer<EpubReaderViewController> self = this;
     std::optional<QString> failure;
+    QString reason;
     try {
         const FollowReadingResult result = FollowReadingResult::fromScoreText(json, FollowReadingResult::Scores::all);
         followReadingResult.set(result);
@@ -443,11 +445,12 @@ QCoro::Task<> EpubReaderViewController::_handleFollowReadingResult(QString json)
         }
     } catch (...) {
         failure = describe(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self || !failure)
         co_return;
     log(QStringLiteral("处理跟读评测结果失败: ") + *failure, LogLevel::warn);
-    followReadingResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + *failure));
+    followReadingResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + reason));
     isEvaluating.set(false);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/learning/word_follow_reading_state.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "global/services/follow_reading_api.h"
@@ -236,6 +237,7 @@ QCoro::Task<> WordFollowReadingState::_stopRecording()
 QCoro::Task<> WordFollowReadingState::_handleRecordResult(std::shared_ptr<Attempt> attempt, QString scoreText)
 {
     QString failure;
+    QString reason;
     try {
         const FollowReadingResult read
             = FollowReadingResult::fromScoreText(scoreText, FollowReadingResult::Scores::overallAndPronunciation);
@@ -252,13 +254,14 @@ QCoro::Task<> WordFollowReadingState::_handleRecordResult(std::shared_ptr<Attemp
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     // Read again: the card may have gone, or moved to another text, while the result was saved.
     WordFollowReadingState *card = attempt->owner.data();
     if (!failure.isEmpty()) {
         followReadingLog(QStringLiteral("处理评测结果失败: ") + failure, LogLevel::warn);
         if (card)
-            card->evaluationResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + failure));
+            card->evaluationResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + reason));
     }
     if (card)
         card->isEvaluating.set(false);

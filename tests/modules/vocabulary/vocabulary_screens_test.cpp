@@ -380,12 +380,13 @@ TEST_F(VocabularyScreensTest, AVisibilityChangeThatFailsSaysSoInTheAppsWords)
     struct Case {
         const char *name;
         Response answer;
+        bool network; ///< only a call that got no answer reads as the network's fault
     };
     const Case cases[] = {
-        { "no connection", Response::closeWithoutAnswer() },
-        { "not JSON", Response::text("<html>busy</html>") },
-        { "a JSON list", Response::json(QByteArrayLiteral("[1,2]")) },
-        { "server error", Response::json(500, QByteArrayLiteral("{\"error\":\"boom\"}")) },
+        { "no connection", Response::closeWithoutAnswer(), true },
+        { "not JSON", Response::text("<html>busy</html>"), false },
+        { "a JSON list", Response::json(QByteArrayLiteral("[1,2]")), false },
+        { "server error", Response::json(500, QByteArrayLiteral("{\"error\":\"boom\"}")), false },
     };
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     for (const Case &c : cases) {
@@ -397,5 +398,7 @@ TEST_F(VocabularyScreensTest, AVisibilityChangeThatFailsSaysSoInTheAppsWords)
         const QStringList toasts = takeToastsFromWindow(false);
         ASSERT_EQ(toasts.size(), 1) << toasts.join('|').toStdString();
         EXPECT_FALSE(toasts.first().contains(latin)) << toasts.first().toStdString();
+        if (!c.network)
+            EXPECT_FALSE(toasts.first().contains(QStringLiteral(u"网络"))) << toasts.first().toStdString();
     }
 }

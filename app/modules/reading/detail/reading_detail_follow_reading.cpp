@@ -1,6 +1,7 @@
 // Follow reading of a paragraph: the dialog, the recording, the score and its saving.
 #include "modules/reading/detail/reading_detail_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -208,6 +209,7 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
 {
     QPointer<ReadingDetailController> self(this);
     std::optional<QString> failure;
+    QString reason;
     bool published = false;
     try {
         FollowReadingResult result = FollowReadingResult::fromScoreText(resultText, FollowReadingResult::Scores::all);
@@ -239,6 +241,7 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self || closed() || attempt != m_recordAttempt)
         co_return;
@@ -246,7 +249,7 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
         LogUtils::printLog(logTag, QStringLiteral("处理评测结果失败: ") + *failure, {}, LogLevel::warn);
         // The scores were valid: a failed save keeps them on show.
         if (!published)
-            evaluationResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + *failure));
+            evaluationResult.set(FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + reason));
     }
     isEvaluating.set(false);
 }
