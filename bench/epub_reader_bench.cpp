@@ -385,6 +385,9 @@ struct ReaderOpening {
     double startMb = 0; ///< resident memory before the opening
     double peakMb = 0; ///< the process's peak resident memory (VmHWM) over the opening and the whole pass
     int chaptersReadAtFirstPage = 0;
+    double openMs = 0; ///< the package and contents read (the chapter list)
+    double cutMs = 0; ///< the first page cut, from the chapter list
+    double paintMs = 0; ///< the first page painted, from its cut
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
@@ -398,8 +401,10 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     EpubReaderViewController &reader
         = fw::Container::instance().put<EpubReaderViewController>(std::make_unique<EpubReaderViewController>());
     co_await reader.loadChapters(file);
+    out.openMs = double(clock.nsecsElapsed()) / 1e6;
     const QSize size(1280, 720);
     co_await reader.initializePagination(QSizeF(size), true, 1.0);
+    out.cutMs = double(clock.nsecsElapsed()) / 1e6 - out.openMs;
     if (reader.chapterTexts())
         out.chaptersReadAtFirstPage = reader.chapterTexts()->entryReads();
     {
@@ -409,6 +414,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
         benchmark::DoNotOptimize(painted.cacheKey());
     }
     out.firstPageMs = double(clock.nsecsElapsed()) / 1e6;
+    out.paintMs = out.firstPageMs - out.openMs - out.cutMs;
     while (reader.backgroundPassRunning())
         co_await fw::Clock::instance().sleep(2);
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
@@ -417,6 +423,25 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     out.peakMb = double(peakKb()) / 1024.0;
     fw::Container::instance().remove<EpubReaderViewController>({}, true);
     co_return out;
+}
+
+void reportOpening(
+    benchmark::State &state, const QString &file, const ReaderOpening &last, double longestGap, double floorMs)
+{
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["first_page_ms"] = last.firstPageMs;
+    state.counters["floor_first_page_ms"] = floorMs;
+    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
+    state.counters["whole_book_ms"] = last.wholeBookMs;
+    state.counters["longest_ui_gap_ms"] = longestGap;
+    state.counters["pages"] = double(last.pages);
+    state.counters["held_MB"] = last.heldMb;
+    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
+    state.counters["open_ms"] = last.openMs;
+    state.counters["cut_ms"] = last.cutMs;
+    state.counters["paint_ms"] = last.paintMs;
+    state.counters["start_MB"] = last.startMb;
+    state.counters["peak_MB"] = last.peakMb;
 }
 
 void BM_ReaderOpensBook(benchmark::State &state)
@@ -434,19 +459,9 @@ void BM_ReaderOpensBook(benchmark::State &state)
         gap.stop();
         longestGap = qMax(longestGap, double(gap.longestMs()));
     }
-    state.counters["floor_first_page_ms"] = floorMs;
-    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
+    reportOpening(state, file, last, longestGap, floorMs);
     state.counters["text_MB"] = size.megabytes;
     state.counters["chapters"] = size.chapters;
-    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
-    state.counters["first_page_ms"] = last.firstPageMs;
-    state.counters["whole_book_ms"] = last.wholeBookMs;
-    state.counters["longest_ui_gap_ms"] = longestGap;
-    state.counters["pages"] = double(last.pages);
-    state.counters["held_MB"] = last.heldMb;
-    state.counters["start_MB"] = last.startMb;
-    state.counters["peak_MB"] = last.peakMb;
-    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
     state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }
 BENCHMARK(BM_ReaderOpensBook)
@@ -633,20 +648,6 @@ QString shapedBook(BookShape shape)
     f.write(WordbookZipWriter::build(entries));
     made[shape] = path;
     return path;
-}
-
-void reportOpening(
-    benchmark::State &state, const QString &file, const ReaderOpening &last, double longestGap, double floorMs)
-{
-    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
-    state.counters["first_page_ms"] = last.firstPageMs;
-    state.counters["floor_first_page_ms"] = floorMs;
-    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
-    state.counters["whole_book_ms"] = last.wholeBookMs;
-    state.counters["longest_ui_gap_ms"] = longestGap;
-    state.counters["pages"] = double(last.pages);
-    state.counters["held_MB"] = last.heldMb;
-    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
 }
 
 void BM_ReaderOpensShapedBook(benchmark::State &state)

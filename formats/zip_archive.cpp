@@ -100,6 +100,38 @@ public:
         return result;
     }
 
+    fw::ZipRead readOpening(const QString &name, qint64 bytes) override
+    {
+        fw::ZipRead result;
+        if (!m_zip.setCurrentFile(name, QuaZip::csSensitive)) {
+            result.status = fw::ZipRead::Status::missing;
+            return result;
+        }
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.status = fw::ZipRead::Status::cannotOpen;
+            result.code = file.getZipError();
+            return result;
+        }
+        const qint64 want = qMax<qint64>(0, bytes);
+        result.bytes.resize(want);
+        qint64 have = 0;
+        while (have < want) {
+            const qint64 n = file.read(result.bytes.data() + have, want - have);
+            if (n < 0) {
+                result.code = file.getZipError();
+                result.bytes.clear();
+                return result;
+            }
+            if (n == 0)
+                break;
+            have += n;
+        }
+        result.bytes.truncate(have);
+        result.status = fw::ZipRead::Status::ok;
+        return result;
+    }
+
 private:
     QByteArray m_bytes;
     QBuffer m_buffer;
