@@ -11,6 +11,7 @@
 #include "bench_suite.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/platform/malloc_arenas.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_paginator.h"
@@ -37,6 +38,7 @@
 #include <QTextLayout>
 
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -393,6 +395,8 @@ struct ReaderOpening {
 QCoro::Task<ReaderOpening> openReader(QString file)
 {
     ReaderOpening out;
+    // What the bench freed making its books is not the app's: the figures start from what is live.
+    malloc_trim(0);
     resetPeak();
     const qint64 residentBefore = statusKb("VmRSS:");
     out.startMb = double(residentBefore) / 1024.0;
@@ -473,8 +477,9 @@ BENCHMARK(BM_ReaderOpensBook)
 /// every chapter, sections inside, a title page and an index no entry names), a Sphinx book (its
 /// source wrapped at 72 columns, code blocks, entities of every kind) and the same book with its
 /// navigation document in a folder of its own, linking as if it were not (only its NCX leads
-/// anywhere).
-enum class BookShape { nested, wrapped, brokenNav };
+/// anywhere); and a book of 0.19 MB that only the tolerant reader opens (its file names written
+/// in Cyrillic, not percent-encoded, as some tools write them).
+enum class BookShape { nested, wrapped, brokenNav, tolerant };
 
 QString shapedSentence(QRandomGenerator &rng)
 {
@@ -591,8 +596,10 @@ QString shapedBook(BookShape shape)
         files.append({ QStringLiteral("ix01.xhtml"),
             shapedPage(QStringLiteral("ix01.xhtml"), QStringLiteral("<h2>Index</h2>")) });
     } else {
-        for (int c = 1; c <= 30; ++c) {
-            const QString file = QStringLiteral("chapter-%1.xhtml").arg(c);
+        const bool cyrillicNames = shape == BookShape::tolerant;
+        for (int c = 1; c <= (cyrillicNames ? 52 : 30); ++c) {
+            const QString file
+                = (cyrillicNames ? QStringLiteral("глава-%1.xhtml") : QStringLiteral("chapter-%1.xhtml")).arg(c);
             files.append({ file,
                 shapedPage(QStringLiteral("Chapter %1 &#8212; Book").arg(c),
                     QStringLiteral("<div class=\"section\" id=\"c%1\">\n<h1>Chapter %1</h1>\n").arg(c)
@@ -641,7 +648,7 @@ QString shapedBook(BookShape shape)
                 "version=\"2005-1\"><navMap>%1</navMap></ncx>")
                 .arg(ncx)
                 .toUtf8() });
-    static const char *const names[] = { "nested", "wrapped", "broken_nav" };
+    static const char *const names[] = { "nested", "wrapped", "broken_nav", "tolerant" };
     const QString path = QDir(g_home).filePath(QStringLiteral("shaped_%1.epub").arg(QLatin1String(names[int(shape)])));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -716,8 +723,9 @@ void BM_SingleChapterFirstPageSteps(benchmark::State &state)
 }
 BENCHMARK(BM_SingleChapterFirstPageSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere.
-BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere, 3 a book
+// for the tolerant reader.
+BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// A book from outside (ZORVIK_BENCH_EPUB names them, ":"-separated): the same figures, and
 /// what the reader made of it on stderr (chapters, titles, contents), to check real books by eye.
@@ -758,6 +766,8 @@ void registerGivenBooks()
 
 ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
 {
+    // As the app starts: its memory figures are the app's.
+    fw::shareOneMallocArena();
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
