@@ -36,8 +36,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QXmlStreamReader>
 
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -298,25 +300,54 @@ struct SizedBook {
 const SizedBook sizedBooks[] = { { 2, 60 }, { 10, 100 }, { 30, 200 }, { 1, 1 }, { 5, 1 } };
 QString g_home;
 
-/// The floor of a first page: the archive opened, the first chapter the reader shows inflated and
-/// its text laid out once at the page's width (no text rules, no cut), in milliseconds.
-double floorFirstPageMs(const QString &file, int chapter)
+/// The first file of the book's reading order, as the package names it.
+QString firstSpineEntry(EpubArchive &archive)
+{
+    const auto attributeOf = [](const QByteArray &xml, QLatin1String element, QLatin1String attribute,
+                                 const std::function<bool(const QXmlStreamAttributes &)> &take) {
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element
+                && take(reader.attributes()))
+                return reader.attributes().value(attribute).toString();
+        return QString();
+    };
+    const auto any = [](const QXmlStreamAttributes &) { return true; };
+    const QString opf = attributeOf(archive.read(QStringLiteral("META-INF/container.xml")), QLatin1String("rootfile"),
+        QLatin1String("full-path"), any);
+    const QByteArray package = archive.read(opf);
+    const QString first = attributeOf(package, QLatin1String("itemref"), QLatin1String("idref"), any);
+    const QString href = attributeOf(package, QLatin1String("item"), QLatin1String("href"),
+        [&](const QXmlStreamAttributes &a) { return a.value(QLatin1String("id")) == first; });
+    const qsizetype slash = opf.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? href : opf.left(slash + 1) + href;
+}
+
+/// The floor of a first page: the archive opened, its package read for the first file of the
+/// reading order, that file inflated and decoded, a page's worth of it laid out once at the page's
+/// width (no text rules, no cut) and painted on a page of the window's size, in milliseconds.
+double floorFirstPageMs(const QString &file)
 {
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(file, EpubArchive::defaultLimits());
-    QStringList chapters;
-    for (const QString &name : archive->entryNames())
-        if (name.endsWith(QLatin1String(".xhtml")) && !name.contains(QLatin1String("nav")))
-            chapters.append(name);
-    const QString text = QString::fromUtf8(archive->read(chapters.value(chapter)));
+    const QString text = QString::fromUtf8(archive->read(firstSpineEntry(*archive)));
     // A page's worth of it through one layout, as any reader's first page costs at least.
     QTextLayout layout(text.left(4000), EpubBodyStyle{}.font());
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(1280 - 40);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
     layout.endLayout();
-    benchmark::DoNotOptimize(layout.lineCount());
+    QImage page(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    layout.draw(&painter, QPointF(20, 20));
+    painter.end();
+    benchmark::DoNotOptimize(page.constBits());
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -456,7 +487,7 @@ void BM_ReaderOpensBook(benchmark::State &state)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
@@ -664,7 +695,7 @@ void BM_ReaderOpensShapedBook(benchmark::State &state)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
@@ -735,7 +766,7 @@ void BM_ReaderOpensGivenBook(benchmark::State &state, const QString &file)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);

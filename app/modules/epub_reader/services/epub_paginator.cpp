@@ -197,9 +197,11 @@ void EpubPaginator::cut(Cursor &cursor, const QString &text, QSizeF pageArea, co
             continue;
         }
         // A run of about four pages' cap, or of what is still wanted when that is less: the
-        // first page of a book lays out little more than itself.
-        const int runPages = maxPages < 0 ? 4 : qBound(1, maxPages - added, 4);
-        for (int span = runPages * (cap - s); line < 0; span *= 2) {
+        // first page of a book lays out little more than itself (the cap is 2.5 estimated pages,
+        // and a page of prose holds about one).
+        const int wanted = maxPages < 0 ? 4 : qBound(1, maxPages - added, 4);
+        const int firstSpan = wanted == 1 ? (cap - s) * 3 / 5 : wanted * (cap - s);
+        for (int span = firstSpan; line < 0; span *= 2) {
             runEnd = int(qMin<qint64>(L, qint64(s) + qMax(span, 4096)));
             // A run that ends at a paragraph's end has a whole last line; else its last line may
             // go on past the run and is not used.

@@ -147,6 +147,8 @@ std::unique_ptr<QTextLayout> EpubTextEngine::layOut(
 {
     auto layout = std::make_unique<QTextLayout>(forLayout(text), m_font);
     layout->setTextOption(wrapOption());
+    // A layout that is drawn keeps its shaped glyphs: without them each paint shapes the page again.
+    layout->setCacheEnabled(true);
     if (!formats.isEmpty())
         layout->setFormats(QList<QTextLayout::FormatRange>(formats));
     layout->beginLayout();
