@@ -31,29 +31,45 @@ public:
     {
         fw::ZipListing listing;
         m_positions.clear();
-        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
-            QuaZipFileInfo64 entry;
-            if (!m_zip.getCurrentFileInfo(&entry)) {
+        unzFile zip = m_zip.getUnzFile();
+        // The directory's records as minizip reads them: QuaZip's own record also decodes each
+        // entry's time, comment and extra fields, which cost more than the rest of an opening.
+        QByteArray name(1024, Qt::Uninitialized);
+        int code = zip ? unzGoToFirstFile(zip) : UNZ_PARAMERROR;
+        for (; code == UNZ_OK; code = unzGoToNextFile(zip)) {
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0)
+                != UNZ_OK) {
                 listing.end = fw::ZipListing::End::brokenEntry;
                 return listing;
+            }
+            if (info.size_filename > uLong(name.size())) {
+                name.resize(qsizetype(info.size_filename));
+                if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0)
+                    != UNZ_OK) {
+                    listing.end = fw::ZipListing::End::brokenEntry;
+                    return listing;
+                }
             }
             if (listing.entries.size() >= maxEntries) {
                 listing.end = fw::ZipListing::End::tooManyEntries;
                 return listing;
             }
-            // The Unix mode sits in the high half of the external attributes.
-            listing.entries.append({ entry.name, qint64(entry.uncompressedSize), entry.isEncrypted(),
-                int((entry.externalAttr >> 16) & 0777) });
+            // Names without the UTF-8 flag are most often UTF-8 all the same. The Unix mode sits
+            // in the high half of the external attributes; bit 0 of the flags marks encryption.
+            const QString entry = QString::fromUtf8(name.constData(), qsizetype(info.size_filename));
+            listing.entries.append(
+                { entry, qint64(info.uncompressed_size), (info.flag & 1) != 0, int((info.external_fa >> 16) & 0777) });
             // Where the entry sits in the directory: a read goes there at once instead of walking
             // the directory (a seek and a read per entry) to find its name. The first of a name
             // wins, as a search by name finds it.
             unz64_file_pos position;
-            if (!m_positions.contains(entry.name) && unzGetFilePos64(m_zip.getUnzFile(), &position) == UNZ_OK)
-                m_positions.insert(entry.name, position);
+            if (!m_positions.contains(entry) && unzGetFilePos64(zip, &position) == UNZ_OK)
+                m_positions.insert(entry, position);
         }
-        if (m_zip.getZipError() != UNZ_OK) {
+        if (code != UNZ_END_OF_LIST_OF_FILE) {
             listing.end = fw::ZipListing::End::brokenDirectory;
-            listing.code = m_zip.getZipError();
+            listing.code = code;
         }
         return listing;
     }
