@@ -170,17 +170,31 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
 /// holds 5 MB more for each.
 constexpr int maxCuttingThreads = 6;
 
+/// The most threads that cut at once: one core stays free for the UI thread.
+int mostCuttingThreads()
+{
+    return qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads);
+}
+
 /// The reader's own workers: a long book's chapters queue here, not in front of the app's other
-/// background work, and one core stays free for the UI thread.
+/// background work.
 QThreadPool *cutPool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setObjectName(QStringLiteral("EpubPagination"));
-        pool->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads));
+        pool->setMaxThreadCount(mostCuttingThreads());
     }
     return pool;
+}
+
+/// Threads for a book of `htmlBytes`: each holds its shaping caches (3 to 4 MB) while it lives,
+/// more than a small book's text, which two cut in well under a second; one more per megabyte.
+int cuttingThreadsFor(qint64 htmlBytes)
+{
+    const qint64 most = mostCuttingThreads();
+    return int(qBound<qint64>(qMin<qint64>(2, most), 1 + htmlBytes / (1024 * 1024), most));
 }
 
 } // namespace
@@ -452,6 +466,10 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         co_return;
     const int run = ++m_paginationRun;
     stopCutting();
+    qint64 htmlBytes = m_texts ? m_texts->declaredBytes() : 0;
+    for (const EpubChapterModel &chapter : chapters())
+        htmlBytes += chapter.content.size() * 2;
+    cutPool()->setMaxThreadCount(cuttingThreadsFor(htmlBytes));
     m_onDemand.clear();
     m_onDemandCuts.clear();
     m_partialChapter.reset();

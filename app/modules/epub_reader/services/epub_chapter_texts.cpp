@@ -83,6 +83,19 @@ qsizetype EpubChapterTexts::heldChars() const
     return chars;
 }
 
+qint64 EpubChapterTexts::declaredBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    qint64 bytes = 0;
+    QSet<QString> seen;
+    for (const QString &entry : m_entries)
+        if (!seen.contains(entry)) {
+            seen.insert(entry);
+            bytes += qMax<qint64>(0, m_archive->declaredSize(entry));
+        }
+    return bytes;
+}
+
 int EpubChapterTexts::entryReads() const
 {
     QMutexLocker lock(&m_mutex);

@@ -40,6 +40,8 @@ public:
     bool isRead(int chapter) const;
     /// Characters of HTML held now (what the open book costs besides its text).
     qsizetype heldChars() const;
+    /// Bytes of HTML the chapters' entries declare, each entry once.
+    qint64 declaredBytes() const;
     /// Entries read from the archive so far.
     int entryReads() const;
 
