@@ -11,6 +11,7 @@
 #include "bench_suite.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/platform/malloc_arenas.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_paginator.h"
@@ -35,8 +36,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QXmlStreamReader>
 
 #include <ctime>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -296,25 +300,62 @@ struct SizedBook {
 const SizedBook sizedBooks[] = { { 2, 60 }, { 10, 100 }, { 30, 200 }, { 1, 1 }, { 5, 1 } };
 QString g_home;
 
-/// The floor of a first page: the archive opened, the first chapter the reader shows inflated and
-/// its text laid out once at the page's width (no text rules, no cut), in milliseconds.
-double floorFirstPageMs(const QString &file, int chapter)
+/// What a first page is painted on: the window's surface, which exists before any book opens
+/// (a fresh pixmap per page would cost its allocation and fill, some 3 ms at this size).
+QImage &windowSurface()
+{
+    static QImage surface(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    return surface;
+}
+
+/// The first file of the book's reading order, as the package names it.
+QString firstSpineEntry(EpubArchive &archive)
+{
+    const auto attributeOf = [](const QByteArray &xml, QLatin1String element, QLatin1String attribute,
+                                 const std::function<bool(const QXmlStreamAttributes &)> &take) {
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element
+                && take(reader.attributes()))
+                return reader.attributes().value(attribute).toString();
+        return QString();
+    };
+    const auto any = [](const QXmlStreamAttributes &) { return true; };
+    const QString opf = attributeOf(archive.read(QStringLiteral("META-INF/container.xml")), QLatin1String("rootfile"),
+        QLatin1String("full-path"), any);
+    const QByteArray package = archive.read(opf);
+    const QString first = attributeOf(package, QLatin1String("itemref"), QLatin1String("idref"), any);
+    const QString href = attributeOf(package, QLatin1String("item"), QLatin1String("href"),
+        [&](const QXmlStreamAttributes &a) { return a.value(QLatin1String("id")) == first; });
+    const qsizetype slash = opf.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? href : opf.left(slash + 1) + href;
+}
+
+/// The floor of a first page: the archive opened, its package read for the first file of the
+/// reading order, that file inflated and decoded, a page's worth of it laid out once at the page's
+/// width (no text rules, no cut) and painted on the window's surface, in milliseconds.
+double floorFirstPageMs(const QString &file)
 {
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(file, EpubArchive::defaultLimits());
-    QStringList chapters;
-    for (const QString &name : archive->entryNames())
-        if (name.endsWith(QLatin1String(".xhtml")) && !name.contains(QLatin1String("nav")))
-            chapters.append(name);
-    const QString text = QString::fromUtf8(archive->read(chapters.value(chapter)));
+    const QString text = QString::fromUtf8(archive->read(firstSpineEntry(*archive)));
     // A page's worth of it through one layout, as any reader's first page costs at least.
     QTextLayout layout(text.left(4000), EpubBodyStyle{}.font());
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(1280 - 40);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
     layout.endLayout();
-    benchmark::DoNotOptimize(layout.lineCount());
+    QImage &page = windowSurface();
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    layout.draw(&painter, QPointF(20, 20));
+    painter.end();
+    benchmark::DoNotOptimize(page.constBits());
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -385,11 +426,16 @@ struct ReaderOpening {
     double startMb = 0; ///< resident memory before the opening
     double peakMb = 0; ///< the process's peak resident memory (VmHWM) over the opening and the whole pass
     int chaptersReadAtFirstPage = 0;
+    double openMs = 0; ///< the package and contents read (the chapter list)
+    double cutMs = 0; ///< the first page cut, from the chapter list
+    double paintMs = 0; ///< the first page painted, from its cut
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
 {
     ReaderOpening out;
+    // What the bench freed making its books is not the app's: the figures start from what is live.
+    malloc_trim(0);
     resetPeak();
     const qint64 residentBefore = statusKb("VmRSS:");
     out.startMb = double(residentBefore) / 1024.0;
@@ -398,17 +444,20 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     EpubReaderViewController &reader
         = fw::Container::instance().put<EpubReaderViewController>(std::make_unique<EpubReaderViewController>());
     co_await reader.loadChapters(file);
+    out.openMs = double(clock.nsecsElapsed()) / 1e6;
     const QSize size(1280, 720);
     co_await reader.initializePagination(QSizeF(size), true, 1.0);
+    out.cutMs = double(clock.nsecsElapsed()) / 1e6 - out.openMs;
     if (reader.chapterTexts())
         out.chaptersReadAtFirstPage = reader.chapterTexts()->entryReads();
     {
         EpubReaderPageView view(reader.currentPageIndex());
         view.resize(size);
-        const QPixmap painted = view.grab();
-        benchmark::DoNotOptimize(painted.cacheKey());
+        view.render(&windowSurface());
+        benchmark::DoNotOptimize(windowSurface().constBits());
     }
     out.firstPageMs = double(clock.nsecsElapsed()) / 1e6;
+    out.paintMs = out.firstPageMs - out.openMs - out.cutMs;
     while (reader.backgroundPassRunning())
         co_await fw::Clock::instance().sleep(2);
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
@@ -419,6 +468,25 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     co_return out;
 }
 
+void reportOpening(
+    benchmark::State &state, const QString &file, const ReaderOpening &last, double longestGap, double floorMs)
+{
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["first_page_ms"] = last.firstPageMs;
+    state.counters["floor_first_page_ms"] = floorMs;
+    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
+    state.counters["whole_book_ms"] = last.wholeBookMs;
+    state.counters["longest_ui_gap_ms"] = longestGap;
+    state.counters["pages"] = double(last.pages);
+    state.counters["held_MB"] = last.heldMb;
+    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
+    state.counters["open_ms"] = last.openMs;
+    state.counters["cut_ms"] = last.cutMs;
+    state.counters["paint_ms"] = last.paintMs;
+    state.counters["start_MB"] = last.startMb;
+    state.counters["peak_MB"] = last.peakMb;
+}
+
 void BM_ReaderOpensBook(benchmark::State &state)
 {
     const SizedBook size = sizedBooks[state.range(0)];
@@ -427,26 +495,16 @@ void BM_ReaderOpensBook(benchmark::State &state)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
         gap.stop();
         longestGap = qMax(longestGap, double(gap.longestMs()));
     }
-    state.counters["floor_first_page_ms"] = floorMs;
-    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
+    reportOpening(state, file, last, longestGap, floorMs);
     state.counters["text_MB"] = size.megabytes;
     state.counters["chapters"] = size.chapters;
-    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
-    state.counters["first_page_ms"] = last.firstPageMs;
-    state.counters["whole_book_ms"] = last.wholeBookMs;
-    state.counters["longest_ui_gap_ms"] = longestGap;
-    state.counters["pages"] = double(last.pages);
-    state.counters["held_MB"] = last.heldMb;
-    state.counters["start_MB"] = last.startMb;
-    state.counters["peak_MB"] = last.peakMb;
-    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
     state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }
 BENCHMARK(BM_ReaderOpensBook)
@@ -458,8 +516,9 @@ BENCHMARK(BM_ReaderOpensBook)
 /// every chapter, sections inside, a title page and an index no entry names), a Sphinx book (its
 /// source wrapped at 72 columns, code blocks, entities of every kind) and the same book with its
 /// navigation document in a folder of its own, linking as if it were not (only its NCX leads
-/// anywhere).
-enum class BookShape { nested, wrapped, brokenNav };
+/// anywhere); and a book of 0.19 MB that only the tolerant reader opens (its file names written
+/// in Cyrillic, not percent-encoded, as some tools write them).
+enum class BookShape { nested, wrapped, brokenNav, tolerant };
 
 QString shapedSentence(QRandomGenerator &rng)
 {
@@ -576,8 +635,10 @@ QString shapedBook(BookShape shape)
         files.append({ QStringLiteral("ix01.xhtml"),
             shapedPage(QStringLiteral("ix01.xhtml"), QStringLiteral("<h2>Index</h2>")) });
     } else {
-        for (int c = 1; c <= 30; ++c) {
-            const QString file = QStringLiteral("chapter-%1.xhtml").arg(c);
+        const bool cyrillicNames = shape == BookShape::tolerant;
+        for (int c = 1; c <= (cyrillicNames ? 52 : 30); ++c) {
+            const QString file
+                = (cyrillicNames ? QStringLiteral("глава-%1.xhtml") : QStringLiteral("chapter-%1.xhtml")).arg(c);
             files.append({ file,
                 shapedPage(QStringLiteral("Chapter %1 &#8212; Book").arg(c),
                     QStringLiteral("<div class=\"section\" id=\"c%1\">\n<h1>Chapter %1</h1>\n").arg(c)
@@ -626,27 +687,13 @@ QString shapedBook(BookShape shape)
                 "version=\"2005-1\"><navMap>%1</navMap></ncx>")
                 .arg(ncx)
                 .toUtf8() });
-    static const char *const names[] = { "nested", "wrapped", "broken_nav" };
+    static const char *const names[] = { "nested", "wrapped", "broken_nav", "tolerant" };
     const QString path = QDir(g_home).filePath(QStringLiteral("shaped_%1.epub").arg(QLatin1String(names[int(shape)])));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(WordbookZipWriter::build(entries));
     made[shape] = path;
     return path;
-}
-
-void reportOpening(
-    benchmark::State &state, const QString &file, const ReaderOpening &last, double longestGap, double floorMs)
-{
-    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
-    state.counters["first_page_ms"] = last.firstPageMs;
-    state.counters["floor_first_page_ms"] = floorMs;
-    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
-    state.counters["whole_book_ms"] = last.wholeBookMs;
-    state.counters["longest_ui_gap_ms"] = longestGap;
-    state.counters["pages"] = double(last.pages);
-    state.counters["held_MB"] = last.heldMb;
-    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
 }
 
 void BM_ReaderOpensShapedBook(benchmark::State &state)
@@ -656,7 +703,7 @@ void BM_ReaderOpensShapedBook(benchmark::State &state)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
@@ -715,8 +762,9 @@ void BM_SingleChapterFirstPageSteps(benchmark::State &state)
 }
 BENCHMARK(BM_SingleChapterFirstPageSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere.
-BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere, 3 a book
+// for the tolerant reader.
+BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// A book from outside (ZORVIK_BENCH_EPUB names them, ":"-separated): the same figures, and
 /// what the reader made of it on stderr (chapters, titles, contents), to check real books by eye.
@@ -726,7 +774,7 @@ void BM_ReaderOpensGivenBook(benchmark::State &state, const QString &file)
     double longestGap = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        floorMs = floorFirstPageMs(file, 0);
+        floorMs = floorFirstPageMs(file);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
@@ -757,6 +805,8 @@ void registerGivenBooks()
 
 ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
 {
+    // As the app starts: its memory figures are the app's.
+    fw::shareOneMallocArena();
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

@@ -6,6 +6,7 @@
 #include <quazipnewinfo.h>
 
 #include <QBuffer>
+#include <QHash>
 
 namespace formats {
 
@@ -29,23 +30,46 @@ public:
     fw::ZipListing list(int maxEntries) override
     {
         fw::ZipListing listing;
-        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
-            QuaZipFileInfo64 entry;
-            if (!m_zip.getCurrentFileInfo(&entry)) {
+        m_positions.clear();
+        unzFile zip = m_zip.getUnzFile();
+        // The directory's records as minizip reads them: QuaZip's own record also decodes each
+        // entry's time, comment and extra fields, which cost more than the rest of an opening.
+        QByteArray name(1024, Qt::Uninitialized);
+        int code = zip ? unzGoToFirstFile(zip) : UNZ_PARAMERROR;
+        for (; code == UNZ_OK; code = unzGoToNextFile(zip)) {
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0)
+                != UNZ_OK) {
                 listing.end = fw::ZipListing::End::brokenEntry;
                 return listing;
+            }
+            if (info.size_filename > uLong(name.size())) {
+                name.resize(qsizetype(info.size_filename));
+                if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0)
+                    != UNZ_OK) {
+                    listing.end = fw::ZipListing::End::brokenEntry;
+                    return listing;
+                }
             }
             if (listing.entries.size() >= maxEntries) {
                 listing.end = fw::ZipListing::End::tooManyEntries;
                 return listing;
             }
-            // The Unix mode sits in the high half of the external attributes.
-            listing.entries.append({ entry.name, qint64(entry.uncompressedSize), entry.isEncrypted(),
-                int((entry.externalAttr >> 16) & 0777) });
+            // Names without the UTF-8 flag are most often UTF-8 all the same. The Unix mode sits
+            // in the high half of the external attributes; bit 0 of the flags marks encryption.
+            const QString entry = QString::fromUtf8(name.constData(), qsizetype(info.size_filename));
+            listing.entries.append(
+                { entry, qint64(info.uncompressed_size), (info.flag & 1) != 0, int((info.external_fa >> 16) & 0777) });
+            // Where the entry sits in the directory: a read goes there at once instead of walking
+            // the directory (a seek and a read per entry) to find its name. The first of a name
+            // wins, as a search by name finds it.
+            unz64_file_pos position;
+            if (!m_positions.contains(entry) && unzGetFilePos64(zip, &position) == UNZ_OK)
+                m_positions.insert(entry, position);
         }
-        if (m_zip.getZipError() != UNZ_OK) {
+        if (code != UNZ_END_OF_LIST_OF_FILE) {
             listing.end = fw::ZipListing::End::brokenDirectory;
-            listing.code = m_zip.getZipError();
+            listing.code = code;
         }
         return listing;
     }
@@ -53,46 +77,35 @@ public:
     fw::ZipRead read(const QString &name, qint64 cap) override
     {
         fw::ZipRead result;
-        if (!m_zip.setCurrentFile(name, QuaZip::csSensitive)) {
-            result.status = fw::ZipRead::Status::missing;
+        unz_file_info64 info;
+        if (!open(name, &info, result))
             return result;
-        }
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.status = fw::ZipRead::Status::cannotOpen;
-            result.code = file.getZipError();
-            return result;
-        }
+        unzFile zip = m_zip.getUnzFile();
         // The declared size may lie: inflate in steps and stop at the cap.
-        result.bytes.reserve(int(qMin<qint64>(qMin<qint64>(file.usize(), cap), 16 * 1024 * 1024)));
+        result.bytes.reserve(int(qMin<qint64>(qMin<qint64>(qint64(info.uncompressed_size), cap), 16 * 1024 * 1024)));
         char chunk[64 * 1024];
         for (;;) {
-            const qint64 n = file.read(chunk, sizeof chunk);
+            const int n = unzReadCurrentFile(zip, chunk, sizeof chunk);
             if (n < 0) {
-                result.code = file.getZipError();
+                result.code = n;
                 result.bytes.clear();
+                unzCloseCurrentFile(zip);
                 return result;
             }
             if (n == 0)
                 break;
             if (result.bytes.size() + n > cap) {
                 result.status = fw::ZipRead::Status::tooLarge;
+                unzCloseCurrentFile(zip);
                 return result;
             }
             result.bytes.append(chunk, n);
         }
-        const bool readOk = file.getZipError() == UNZ_OK;
-        file.close();
-        if (!readOk || file.getZipError() != UNZ_OK) {
-            result.code = file.getZipError();
-            result.bytes.clear();
-            return result;
-        }
-        // minizip checks the CRC only once the declared size has come out (then close() reports
-        // a mismatch): an entry whose compressed data ends early would pass as whole.
-        QuaZipFileInfo64 info;
-        if (!m_zip.getCurrentFileInfo(&info) || result.bytes.size() != qint64(info.uncompressedSize)) {
-            result.code = UNZ_CRCERROR;
+        // Closing checks the CRC, but only once the declared size has come out: an entry whose
+        // compressed data ended early would pass as whole, so its size is checked too.
+        const int closed = unzCloseCurrentFile(zip);
+        if (closed != UNZ_OK || result.bytes.size() != qint64(info.uncompressed_size)) {
+            result.code = closed != UNZ_OK ? closed : UNZ_CRCERROR;
             result.bytes.clear();
             return result;
         }
@@ -100,10 +113,71 @@ public:
         return result;
     }
 
+    fw::ZipRead readOpening(const QString &name, qint64 bytes) override
+    {
+        fw::ZipRead result;
+        unz_file_info64 info;
+        if (!open(name, &info, result))
+            return result;
+        unzFile zip = m_zip.getUnzFile();
+        const qint64 want = qMax<qint64>(0, bytes);
+        result.bytes.resize(want);
+        qint64 have = 0;
+        while (have < want) {
+            const int n
+                = unzReadCurrentFile(zip, result.bytes.data() + have, unsigned(qMin<qint64>(want - have, 1 << 20)));
+            if (n < 0) {
+                result.code = n;
+                result.bytes.clear();
+                unzCloseCurrentFile(zip);
+                return result;
+            }
+            if (n == 0)
+                break;
+            have += n;
+        }
+        result.bytes.truncate(have);
+        unzCloseCurrentFile(zip);
+        result.status = fw::ZipRead::Status::ok;
+        return result;
+    }
+
 private:
+    /// Makes `name` the current entry and opens it for reading, with its directory record in
+    /// `*info`; false with the failure in `result`.
+    bool open(const QString &name, unz_file_info64 *info, fw::ZipRead &result)
+    {
+        unzFile zip = m_zip.getUnzFile();
+        const auto position = m_positions.constFind(name);
+        bool found = false;
+        if (position != m_positions.constEnd()) {
+            unz64_file_pos at = *position;
+            found = unzGoToFilePos64(zip, &at) == UNZ_OK;
+        } else {
+            // Not listed: found by name, as written.
+            found = m_zip.setCurrentFile(name, QuaZip::csSensitive);
+        }
+        if (!found) {
+            result.status = fw::ZipRead::Status::missing;
+            return false;
+        }
+        if (const int code = unzGetCurrentFileInfo64(zip, info, nullptr, 0, nullptr, 0, nullptr, 0); code != UNZ_OK) {
+            result.status = fw::ZipRead::Status::cannotOpen;
+            result.code = code;
+            return false;
+        }
+        if (const int code = unzOpenCurrentFile(zip); code != UNZ_OK) {
+            result.status = fw::ZipRead::Status::cannotOpen;
+            result.code = code;
+            return false;
+        }
+        return true;
+    }
+
     QByteArray m_bytes;
     QBuffer m_buffer;
     QuaZip m_zip;
+    QHash<QString, unz64_file_pos> m_positions;
 };
 
 template <typename Source> std::unique_ptr<fw::ZipReader> openReader(const Source &source, int *code)

@@ -58,6 +58,10 @@ public:
     virtual ZipListing list(int maxEntries) = 0;
     /// The entry's bytes, inflated in steps and refused once they pass `cap`.
     virtual ZipRead read(const QString &name, qint64 cap) = 0;
+    /// The entry's first `bytes` bytes (all of it when shorter), inflated only that far: what a
+    /// long entry opens with, without waiting for the rest. Its checksum is not checked (the
+    /// whole read does that); a fault within the part inflated is `broken`.
+    virtual ZipRead readOpening(const QString &name, qint64 bytes) = 0;
 };
 
 /// What the formats module (formats.so beside app.so) gives the app: tar.bz2 unpacking
@@ -70,7 +74,7 @@ public:
 class FormatsModule {
 public:
     /// Raised whenever this interface changes: a module of another version is refused.
-    static constexpr int version = 3;
+    static constexpr int version = 4;
 
     virtual ~FormatsModule() = default;
 

@@ -71,22 +71,87 @@ QString plainTextFrom(int chapter, QString html, EpubChapterTexts *texts)
 /// Cutting jobs finished since the process started.
 std::atomic<qint64> g_cutsDone{ 0 };
 
+/// Bytes of a chapter's HTML read for each page its first cut waits for: a page of Cyrillic
+/// prose is about 6 KB of it, so the opening holds several times the pages wanted.
+constexpr qint64 openingBytesPerPage = 24 * 1024;
+constexpr qint64 minOpeningBytes = 64 * 1024;
+
+void addPages(EpubReaderViewController::ChapterCut &job, const QList<EpubPaginator::PageEntry> &entries)
+{
+    for (const EpubPaginator::PageEntry &e : entries)
+        job.pages.append(
+            { job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()), e.title });
+}
+
+/// The first `pages` pages of a long chapter cut from its opening alone: its first page does not
+/// wait for the whole chapter to be inflated and read. False, with the job as it was, when the
+/// opening cannot be read alone or does not hold those pages.
+bool cutFromOpening(EpubReaderViewController::ChapterCut &job, QSizeF size, int pages, const EpubPaginator &p,
+    const std::atomic_bool *stop)
+{
+    if (pages < 1 || !job.texts || !job.html.isNull())
+        return false;
+    const QString html = job.texts->opening(job.chapter, qMax(minOpeningBytes, openingBytesPerPage * (pages + 1)));
+    if (html.isNull())
+        return false;
+    QString text = EpubPaginator::_extractPlainText(html);
+    // The opening's last paragraph may go on past it: only whole paragraphs are cut.
+    const qsizetype whole = text.lastIndexOf(QStringLiteral("\n\n"));
+    if (whole <= 0)
+        return false;
+    text.truncate(whole);
+    EpubPaginator::Cursor cursor;
+    QList<EpubPaginator::PageEntry> entries;
+    p.cut(cursor, text, size, job.title, job.chapter == 0, entries, pages, stop);
+    // A page that reaches the opening's end might go on past it in the chapter.
+    if (cursor.done || entries.size() < pages)
+        return false;
+    job.plainText = std::move(text);
+    job.opening = true;
+    job.cursor = cursor;
+    addPages(job, entries);
+    return true;
+}
+
+/// The chapter's whole plain text in `job`, its HTML let go; pages cut from its opening now show
+/// the whole text, or are cut again should the whole text not begin as the opening did.
+void readWholeText(EpubReaderViewController::ChapterCut &job)
+{
+    const QString opening = std::exchange(job.plainText, QString());
+    job.plainText = plainTextFrom(job.chapter, job.html, job.texts.get());
+    // The reader keeps the plain text from now on, not the HTML it came from.
+    if (job.texts)
+        job.texts->release(job.chapter);
+    if (!std::exchange(job.opening, false))
+        return;
+    if (job.plainText.startsWith(opening)) {
+        for (EpubPageModel &page : job.pages)
+            page.chapterText = job.plainText;
+        return;
+    }
+    log(QStringLiteral("章节开头与全文不一致，重新分页：第 %1 章").arg(job.chapter + 1), LogLevel::warn);
+    job.pages.clear();
+    job.cursor = {};
+}
+
 /// Cuts `job`'s chapter on, on a worker: until it holds `pages` pages and has passed `offset`
 /// (negative limits: to the chapter's end).
 EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut job, QSizeF size, int pages, int offset,
     std::shared_ptr<const std::atomic_bool> stop)
 {
-    if (job.plainText.isNull()) {
-        job.plainText = plainTextFrom(job.chapter, job.html, job.texts.get());
-        // The reader keeps the plain text from now on, not the HTML it came from.
-        if (job.texts)
-            job.texts->release(job.chapter);
+    const EpubPaginator p = job.settings.paginator();
+    const bool whole = pages < 0 && offset < 0;
+    if (job.plainText.isNull() && !whole && offset < 0 && job.pages.isEmpty()
+        && cutFromOpening(job, size, pages, p, stop.get())) {
+        job.layoutCalls += p.engine().layoutCalls();
+        g_cutsDone.fetch_add(1, std::memory_order_relaxed);
+        return job;
     }
+    if (job.plainText.isNull() || job.opening)
+        readWholeText(job);
     job.html = QString();
     job.texts.reset();
-    const EpubPaginator p = job.settings.paginator();
     QList<EpubPaginator::PageEntry> entries;
-    const bool whole = pages < 0 && offset < 0;
     while (!job.cursor.done && !stop->load(std::memory_order_relaxed)) {
         const int have = int(job.pages.size() + entries.size());
         if (!whole && have >= pages && job.cursor.offset > offset)
@@ -94,9 +159,7 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
         const int batch = whole ? -1 : have < pages ? pages - have : cutBatch;
         p.cut(job.cursor, job.plainText, size, job.title, job.chapter == 0, entries, batch, stop.get());
     }
-    for (const EpubPaginator::PageEntry &e : entries)
-        job.pages.append(
-            { job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()), e.title });
+    addPages(job, entries);
     job.layoutCalls += p.engine().layoutCalls();
     g_cutsDone.fetch_add(1, std::memory_order_relaxed);
     return job;
@@ -107,17 +170,31 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
 /// holds 5 MB more for each.
 constexpr int maxCuttingThreads = 6;
 
+/// The most threads that cut at once: one core stays free for the UI thread.
+int mostCuttingThreads()
+{
+    return qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads);
+}
+
 /// The reader's own workers: a long book's chapters queue here, not in front of the app's other
-/// background work, and one core stays free for the UI thread.
+/// background work.
 QThreadPool *cutPool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setObjectName(QStringLiteral("EpubPagination"));
-        pool->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads));
+        pool->setMaxThreadCount(mostCuttingThreads());
     }
     return pool;
+}
+
+/// Threads for a book of `htmlBytes`: each holds its shaping caches (3 to 4 MB) while it lives,
+/// more than a small book's text, which two cut in well under a second; one more per megabyte.
+int cuttingThreadsFor(qint64 htmlBytes)
+{
+    const qint64 most = mostCuttingThreads();
+    return int(qBound<qint64>(qMin<qint64>(2, most), 1 + htmlBytes / (1024 * 1024), most));
 }
 
 } // namespace
@@ -348,7 +425,8 @@ void EpubReaderViewController::keepCut(const ChapterCut &cut)
 {
     if (m_plainTexts.size() != chapters.size())
         m_plainTexts = QList<QString>(chapters.size());
-    if (cut.chapter < m_plainTexts.size())
+    // A chapter's opening is not its text: the rest of its cut reads that.
+    if (cut.chapter < m_plainTexts.size() && !cut.opening)
         m_plainTexts[cut.chapter] = cut.plainText;
     m_layoutCalls += cut.layoutCalls;
 }
@@ -393,6 +471,10 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         co_return;
     const int run = ++m_paginationRun;
     stopCutting();
+    qint64 htmlBytes = m_texts ? m_texts->declaredBytes() : 0;
+    for (const EpubChapterModel &chapter : chapters())
+        htmlBytes += chapter.content.size() * 2;
+    cutPool()->setMaxThreadCount(cuttingThreadsFor(htmlBytes));
     m_onDemand.clear();
     m_onDemandCuts.clear();
     m_partialChapter.reset();

@@ -215,6 +215,9 @@ public:
         QString html; ///< read when `plainText` is null
         std::shared_ptr<EpubChapterTexts> texts; ///< where `html` comes from when it is null
         QString plainText;
+        /// `plainText` is only the chapter's opening (whole paragraphs of it): the first pages
+        /// were cut from it, and the whole text is read before the cut goes on.
+        bool opening = false;
         EpubPaginator::Cursor cursor;
         QList<EpubPageModel> pages;
         qint64 layoutCalls = 0;

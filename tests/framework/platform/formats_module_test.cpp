@@ -108,6 +108,26 @@ TEST_F(FormatsModuleTest, AZipIsReadBackWithinTheCapsItIsGiven)
             EXPECT_EQ(read.bytes, written[0].second);
     }
 
+    // An opening is inflated only so far; a short entry comes out whole.
+    const struct {
+        const char *name;
+        QString entry;
+        qint64 bytes;
+        fw::ZipRead::Status status;
+        QByteArray expected;
+    } openings[] = {
+        { "the first bytes", written[0].first, 10, fw::ZipRead::Status::ok, written[0].second.left(10) },
+        { "past the end", written[1].first, 100, fw::ZipRead::Status::ok, written[1].second },
+        { "no such entry", QStringLiteral("c.txt"), 10, fw::ZipRead::Status::missing, {} },
+    };
+    for (const auto &c : openings) {
+        SCOPED_TRACE(c.name);
+        const fw::ZipRead read = reader->readOpening(c.entry, c.bytes);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.bytes, c.expected);
+    }
+    EXPECT_EQ(reader->read(written[0].first, 1000).bytes, written[0].second) << "a whole read after an opening";
+
     EXPECT_EQ(module->openZip(QByteArray(300, 'x'), &code), nullptr);
     EXPECT_NE(code, 0);
 }

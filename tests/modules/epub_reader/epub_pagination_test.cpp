@@ -1,7 +1,10 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 
+#include <QGlyphRun>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +317,34 @@ TEST(EpubPaginationTest, TheGraphemeSnapLooksAroundTheCutAndAgreesWithTheWholeTe
     const int inAccents = int(text.indexOf(combining)) + 40;
     EXPECT_EQ(EpubPaginator::snapToGrapheme(text, inAccents - 10, inAccents), inAccents)
         << "with no boundary after the page start the cut stays";
+}
+
+} // namespace
+
+namespace {
+
+// A Cyrillic or Latin page needs only the body's first face: the paragraph indent (two ideographic
+// spaces, which that face lacks) must not pull in the CJK face, which costs each thread that cuts
+// pages some 3 MB. The indent keeps the width of two ideographic spaces, two ems.
+TEST(EpubPaginationTest, TheParagraphIndentNeedsNoCjkFaceAndKeepsItsWidth)
+{
+    const EpubTextEngine engine(EpubBodyStyle{ 16, 1.6, 1.0 });
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        { "Cyrillic", QStringLiteral("\u3000\u3000Это было давно, в одном старом городе.") },
+        { "Latin", QStringLiteral("\u3000\u3000The system boots from the image.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QTextLayout> layout = engine.layOut(c.text, 600);
+        QSet<QString> faces;
+        for (const QGlyphRun &run : layout->glyphRuns())
+            faces.insert(run.rawFont().familyName());
+        EXPECT_EQ(faces.size(), 1) << faces.values().join(QStringLiteral(", ")).toStdString();
+        EXPECT_NEAR(layout->lineAt(0).cursorToX(2), 2 * (16 + engine.style().letterSpacing), 0.25);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "epub_ui_fixture.h"
 
 #include "design/text_paint.h"
+#include "modules/epub_reader/services/epub_html_text.h"
 #include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 
 #include <QPointer>
@@ -82,6 +83,61 @@ TEST_F(EpubReaderCuttingTest, ATurnWhileTheOpeningChapterIsCutGoesOnWithinIt)
         const EpubPageModel shown = c->pages()[c->currentPageIndex()];
         EXPECT_EQ(shown.chapterIndex, at.chapter);
         EXPECT_EQ(shown.pageIndexInChapter, at.page + 1);
+    }
+}
+
+TEST_F(EpubReaderCuttingTest, ALongChaptersFirstPageComesFromItsOpeningAndItsPagesFromItsWholeText)
+{
+    QString prose;
+    for (int p = 0; p < 3000; ++p)
+        prose += QStringLiteral("<p>Абзац %1. Это было давно, в одном старом городе у реки, где жили люди.</p>\n")
+                     .arg(p + 1);
+    // A script in the body whose end lies past what an opening holds: read alone, the opening
+    // would show the markup it writes as paragraphs.
+    QString script = QStringLiteral("<script>");
+    while (script.size() < 200'000)
+        script += QStringLiteral("document.write('<p>script %1</p>');\n").arg(script.size());
+    script += QStringLiteral("</script>");
+    const struct {
+        const char *name;
+        QString body;
+        bool openingServes;
+    } cases[] = {
+        { "prose", prose, true },
+        { "a script that ends past the opening", QStringLiteral("<p>Начало.</p>") + script + prose, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray html = EpubBuilder::xhtml(QStringLiteral("Глава"), c.body);
+        EpubBuilder b;
+        b.addChapter(QStringLiteral("ch1.xhtml"), QStringLiteral("Глава 1"), html);
+        const auto reader = readerOf(b.writeTo(QDir(home).filePath(QStringLiteral("one.epub"))));
+        ASSERT_TRUE(reader);
+        int readsAtFirstPage = -1;
+        QObject::connect(reader->paginationVersion.notifier(), &fw::ObservableNotifier::changed, reader.get(), [&] {
+            if (readsAtFirstPage < 0)
+                readsAtFirstPage = reader->chapterTexts()->entryReads();
+        });
+        const QSizeF size(700, 900);
+        runTask(reader->initializePagination(size, true), 60000);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !reader->backgroundPassRunning(); }, 60000, 20));
+        if (c.openingServes)
+            EXPECT_EQ(readsAtFirstPage, 0) << "the first page waited for the whole chapter";
+
+        // Every page as a cut of the whole text gives it, and of that text.
+        const QString text = EpubHtmlText::plainText(QString::fromUtf8(html));
+        const QList<EpubPaginator::PageEntry> whole
+            = reader->paginator()._splitTextIntoPages(text, size, reader->chapters()[0].title, true);
+        const QList<EpubPageModel> pages = reader->pages();
+        ASSERT_EQ(pages.size(), whole.size());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i));
+            EXPECT_EQ(pages[i].startOffset, whole[i].startOffset);
+            EXPECT_EQ(pages[i].text(), whole[i].text);
+            ASSERT_EQ(pages[i].chapterText, text);
+        }
+        EXPECT_FALSE(pages[0].text().contains(QStringLiteral("script")));
     }
 }
 

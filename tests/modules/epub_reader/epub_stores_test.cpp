@@ -1,5 +1,7 @@
+#include "epub_fixture.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/epub_reader/services/epub_note_service.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
@@ -7,8 +9,11 @@
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -316,6 +321,82 @@ TEST_F(EpubStoresTest, FilesNoRecordNamesGoWhenOlderThanTheImportsRunning)
     stopServices();
     EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
     EXPECT_TRUE(QFileInfo::exists(kept.filePath));
+}
+
+/// The files of one of the shelf's folders ("epub_books", "epub_covers"), hidden ones included.
+QStringList filesIn(const QString &home, const QString &folder)
+{
+    return QDir(QDir(home).filePath(QStringLiteral("documents/") + folder))
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+TEST_F(EpubStoresTest, AnImportKilledBeforeItsRecordLeavesNothingOnceTheAppStartsAgain)
+{
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/epub_import_kill_helper");
+    ASSERT_TRUE(QFile::exists(helper)) << helper.toStdString();
+    // One app at a time owns the store: the imports run in processes of their own.
+    stopServices();
+    const auto importer = [&](const QString &book) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORVIK_HOME"), home);
+        process->setProcessEnvironment(env);
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(helper, { book });
+        return process;
+    };
+    EpubBuilder small = EpubBuilder::sample();
+    small.cover = EpubBuilder::png();
+    const auto whole = importer(small.writeTo(QDir(home).filePath(QStringLiteral("downloads/small.epub"))));
+    ASSERT_TRUE(whole->waitForFinished(60000));
+    ASSERT_EQ(whole->exitCode(), 0);
+    ASSERT_TRUE(whole->readAllStandardOutput().startsWith("imported "));
+    const QStringList keptBooks = filesIn(home, QStringLiteral("epub_books"));
+    const QStringList keptCovers = filesIn(home, QStringLiteral("epub_covers"));
+    ASSERT_EQ(keptBooks, QStringList{ QStringLiteral("small.epub") });
+    ASSERT_EQ(keptCovers.size(), 1);
+
+    // A big book: reading its 30 MB of text after the copy and the cover holds the record back for
+    // long enough to be killed between them.
+    EpubBuilder big;
+    for (int c = 0; c < 200; ++c) {
+        QString body;
+        for (int p = 0; p < 800; ++p)
+            body += QStringLiteral("<p>Глава %1, абзац %2. Это было давно, в одном старом городе у реки, где жили "
+                                   "люди, которые любили читать книги по вечерам.</p>")
+                        .arg(c + 1)
+                        .arg(p + 1);
+        big.addChapter(QStringLiteral("ch%1.xhtml").arg(c + 1), QStringLiteral("Глава %1").arg(c + 1),
+            EpubBuilder::xhtml(QStringLiteral("Глава %1").arg(c + 1), body));
+    }
+    big.cover = EpubBuilder::png();
+    const auto killed = importer(big.writeTo(QDir(home).filePath(QStringLiteral("downloads/big.epub"))));
+    ASSERT_TRUE(killed->waitForStarted(5000));
+    const QString staged = QStringLiteral(".importing-big.epub");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return filesIn(home, QStringLiteral("epub_books")).contains(staged)
+                && filesIn(home, QStringLiteral("epub_covers")).size() > keptCovers.size();
+        },
+        60000))
+        << "the import's copy and cover never showed";
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(5000));
+    ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(killed->readAllStandardOutput().contains("imported")) << "killed too late: the record was stored";
+    EXPECT_TRUE(filesIn(home, QStringLiteral("epub_books")).contains(staged)) << "the crash left its copy";
+    EXPECT_GT(filesIn(home, QStringLiteral("epub_covers")).size(), keptCovers.size()) << "and its cover";
+
+    // The next start of the app's stores sweeps what no record names; the finished book stays.
+    startPrefs();
+    const QList<EpubBookModel> shelf = runTask(storage.getAllBooks());
+    ASSERT_EQ(shelf.size(), 1);
+    EXPECT_GE(runTask(EpubImportService::removeLeftovers()), 2);
+    EXPECT_EQ(filesIn(home, QStringLiteral("epub_books")), keptBooks);
+    EXPECT_EQ(filesIn(home, QStringLiteral("epub_covers")), keptCovers);
+    EXPECT_TRUE(QFileInfo::exists(shelf[0].filePath));
+    ASSERT_TRUE(shelf[0].coverPath);
+    EXPECT_TRUE(QFileInfo::exists(*shelf[0].coverPath));
 }
 
 TEST_F(EpubStoresTest, NotesAreOrderedPerBookAndChapterAndGoWithTheirBook)

@@ -15,6 +15,27 @@ struct EpubArchive::Impl {
     qint64 inflated = 0;
 };
 
+namespace {
+
+/// Throws the EpubError of a read that did not come out whole.
+void throwOnFailure(fw::ZipRead::Status status, const QString &name)
+{
+    switch (status) {
+    case fw::ZipRead::Status::ok:
+        return;
+    case fw::ZipRead::Status::missing:
+        throw EpubError("entry not found: " + name.toStdString());
+    case fw::ZipRead::Status::cannotOpen:
+        throw EpubError("cannot open entry: " + name.toStdString());
+    case fw::ZipRead::Status::tooLarge:
+        throw EpubError("entry too large: " + name.toStdString());
+    case fw::ZipRead::Status::broken:
+        throw EpubError("broken entry: " + name.toStdString());
+    }
+}
+
+} // namespace
+
 EpubArchive::EpubArchive(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
 {
 }
@@ -87,21 +108,20 @@ QByteArray EpubArchive::read(const QString &name)
     if (*declared > d.limits.maxEntryBytes || *declared > remaining)
         throw EpubError("entry too large: " + name.toStdString());
     fw::ZipRead entry = d.zip->read(name, qMin(d.limits.maxEntryBytes, remaining));
-    switch (entry.status) {
-    case fw::ZipRead::Status::ok:
-        break;
-    case fw::ZipRead::Status::missing:
-        throw EpubError("entry not found: " + name.toStdString());
-    case fw::ZipRead::Status::cannotOpen:
-        throw EpubError("cannot open entry: " + name.toStdString());
-    case fw::ZipRead::Status::tooLarge:
-        throw EpubError("entry too large: " + name.toStdString());
-    case fw::ZipRead::Status::broken:
-        throw EpubError("broken entry: " + name.toStdString());
-    }
+    throwOnFailure(entry.status, name);
     if (!again) {
         d.inflated += entry.bytes.size();
         d.counted.insert(name);
     }
+    return std::move(entry.bytes);
+}
+
+QByteArray EpubArchive::readOpening(const QString &name, qint64 bytes)
+{
+    Impl &d = *m_impl;
+    if (!d.declaredSize.contains(name))
+        throw EpubError("entry not found: " + name.toStdString());
+    fw::ZipRead entry = d.zip->readOpening(name, qBound<qint64>(0, bytes, d.limits.maxEntryBytes));
+    throwOnFailure(entry.status, name);
     return std::move(entry.bytes);
 }

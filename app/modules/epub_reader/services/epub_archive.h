@@ -43,6 +43,10 @@ public:
     /// The entry's bytes; throws EpubError when it is missing, broken or over a limit. Each entry
     /// counts once towards the total limit, however often it is read.
     QByteArray read(const QString &name);
+    /// The entry's first `bytes` bytes (at most the per-entry limit), inflated only that far;
+    /// throws EpubError when it is missing or broken there. Counts nothing towards the total
+    /// limit: the whole entry is read (and counted) by `read`.
+    QByteArray readOpening(const QString &name, qint64 bytes);
 
     static EpubLimits &defaultLimits();
 

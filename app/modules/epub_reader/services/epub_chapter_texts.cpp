@@ -32,6 +32,30 @@ QString EpubChapterTexts::html(int chapter)
     }
 }
 
+QString EpubChapterTexts::opening(int chapter, qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    if (chapter < 0 || chapter >= m_entries.size() || bytes <= 0)
+        return {};
+    const QString &entry = m_entries[chapter];
+    if (m_texts.contains(entry) || m_errors.contains(entry) || m_archive->declaredSize(entry) < 2 * bytes)
+        return {};
+    try {
+        QByteArray head = m_archive->readOpening(entry, bytes);
+        // Only UTF-8 (declared or not) can be cut at any '>' byte and decoded alone.
+        const std::optional<QString> declared = EpubTextDecoding::declaredEncoding(head);
+        if (declared && declared->compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0)
+            return {};
+        const qsizetype tagEnd = head.lastIndexOf('>');
+        if (tagEnd < 0)
+            return {};
+        head.truncate(tagEnd + 1);
+        return EpubTextDecoding::strictUtf8(head).value_or(QString());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 void EpubChapterTexts::release(int chapter)
 {
     QMutexLocker lock(&m_mutex);
@@ -57,6 +81,19 @@ qsizetype EpubChapterTexts::heldChars() const
     for (const QString &text : m_texts)
         chars += text.size();
     return chars;
+}
+
+qint64 EpubChapterTexts::declaredBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    qint64 bytes = 0;
+    QSet<QString> seen;
+    for (const QString &entry : m_entries)
+        if (!seen.contains(entry)) {
+            seen.insert(entry);
+            bytes += qMax<qint64>(0, m_archive->declaredSize(entry));
+        }
+    return bytes;
 }
 
 int EpubChapterTexts::entryReads() const

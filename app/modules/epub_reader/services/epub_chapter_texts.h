@@ -23,6 +23,11 @@ public:
     /// The chapter's HTML. Blocks while its entry is read: call it on a worker. Throws EpubError
     /// when the entry cannot be read (again on every later call, without reading it again).
     QString html(int chapter);
+    /// What the chapter's HTML opens with: about its first `bytes` bytes, ended after a tag, for a
+    /// first page that need not wait for a long chapter. Null when the chapter's entry is not much
+    /// longer than that, is already read, is not UTF-8 or cannot be read there (`html` then tells).
+    /// Neither kept nor counted as a read.
+    QString opening(int chapter, qint64 bytes);
     /// The archive entry the chapter's text comes from (chapters may share one).
     QString entryOf(int chapter) const
     {
@@ -35,6 +40,8 @@ public:
     bool isRead(int chapter) const;
     /// Characters of HTML held now (what the open book costs besides its text).
     qsizetype heldChars() const;
+    /// Bytes of HTML the chapters' entries declare, each entry once.
+    qint64 declaredBytes() const;
     /// Entries read from the archive so far.
     int entryReads() const;
 

@@ -196,7 +196,13 @@ void EpubPaginator::cut(Cursor &cursor, const QString &text, QSizeF pageArea, co
             line = -1;
             continue;
         }
-        for (int span = 4 * (cap - s); line < 0; span *= 2) {
+        // A run of two pages' cap (some five pages of prose), or of one page when that is all that
+        // is wanted: the first page of a book lays out little more than itself (the cap is 2.5
+        // estimated pages, and a page of prose holds about one). A longer run is shaped at once:
+        // with four pages' cap, six threads held 4 MB more for 10 MB of text, and were 10 % faster.
+        const int wanted = maxPages < 0 ? 2 : qBound(1, maxPages - added, 2);
+        const int firstSpan = wanted == 1 ? (cap - s) * 3 / 5 : wanted * (cap - s);
+        for (int span = firstSpan; line < 0; span *= 2) {
             runEnd = int(qMin<qint64>(L, qint64(s) + qMax(span, 4096)));
             // A run that ends at a paragraph's end has a whole last line; else its last line may
             // go on past the run and is not used.

@@ -12,9 +12,13 @@ namespace {
 
 QString forLayout(QStringView text)
 {
-    // QTextLayout breaks lines at U+2028 only; the replacement keeps every offset.
+    // QTextLayout breaks lines at U+2028 only. The paragraph indent (U+3000, which the Latin and
+    // Cyrillic face lacks) is laid out as an em space, as wide in every face and as breakable: a
+    // page without Chinese then needs no CJK face, which costs each cutting thread some 3 MB.
+    // Each replacement keeps every offset.
     QString s = text.toString();
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    s.replace(QChar(0x3000), QChar(0x2003));
     return s;
 }
 
@@ -143,6 +147,8 @@ std::unique_ptr<QTextLayout> EpubTextEngine::layOut(
 {
     auto layout = std::make_unique<QTextLayout>(forLayout(text), m_font);
     layout->setTextOption(wrapOption());
+    // A layout that is drawn keeps its shaped glyphs: without them each paint shapes the page again.
+    layout->setCacheEnabled(true);
     if (!formats.isEmpty())
         layout->setFormats(QList<QTextLayout::FormatRange>(formats));
     layout->beginLayout();
