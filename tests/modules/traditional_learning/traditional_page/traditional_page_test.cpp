@@ -556,3 +556,64 @@ TEST_F(TraditionalPageTest, TheResultCardsAreOnScreenAfterEveryAnswer)
         closeWindow();
     }
 }
+
+// The answer state is cleared a moment after "next" moves on; until then it is the previous
+// question's, and the page shows the new question unanswered, never the previous verdict.
+TEST_F(TraditionalPageTest, TheNextQuestionShowsUnansweredWhileThePreviousVerdictIsCleared)
+{
+    for (const bool pickMeanwhile : { false, true }) {
+        SCOPED_TRACE(pickMeanwhile ? "a pick during the wait" : "no pick");
+        serveWords(richWords());
+        openPage(QSize(1280, 720));
+        ASSERT_TRUE(click(QStringLiteral("option_1")));
+        ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+        step(400);
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        const QString nextPrompt = controller->questions.value().at(1).prompt;
+        ASSERT_TRUE(click(QStringLiteral("nextButton")));
+        for (int waited = 0; controller->currentQuestionIndex.value() == 0 && waited < 1000; waited += 10)
+            step(10);
+        ASSERT_EQ(controller->currentQuestionIndex.value(), 1);
+        EXPECT_TRUE(controller->showResult.value()) << "the verdict is cleared after the move, not with it";
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        EXPECT_FALSE(shown(QStringLiteral("LearningResultWidget")));
+        ASSERT_TRUE(shown<QLabel>(QStringLiteral("prompt")));
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("prompt"))->text(), nextPrompt);
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("请选择答案"));
+        if (pickMeanwhile) {
+            ASSERT_TRUE(click(QStringLiteral("option_3")));
+            EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("确定答案"));
+        }
+        step(TraditionalLearningController::answerClearMs - 30);
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        QWidget *view = page()->view();
+        step(40);
+        EXPECT_FALSE(controller->showResult.value());
+        EXPECT_FALSE(controller->correctAnswerIndex.value());
+        EXPECT_EQ(controller->selectedAnswerIndex.value(), pickMeanwhile ? std::optional<int>(3) : std::nullopt)
+            << "a pick on the new question is the learner's own";
+        EXPECT_EQ(page()->view(), view) << "the question shown does not change when the old state goes";
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(),
+            pickMeanwhile ? QStringLiteral("确定答案") : QStringLiteral("请选择答案"));
+        closeWindow();
+    }
+}
+
+// Slashing moves the following word into the same place: the page shows that word.
+TEST_F(TraditionalPageTest, SlashingAnUnansweredQuestionShowsTheWordThatMovesIntoItsPlace)
+{
+    serveWords(richWords());
+    openPage(QSize(1280, 720));
+    const QString following = controller->questions.value().at(1).prompt;
+    ASSERT_TRUE(click(QStringLiteral("slashAction")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kSlash) == 1; }));
+    // The reply is read on a later turn; the clock moves on only once the settle wait began.
+    for (int waited = 0; controller->questions.size() == 3 && waited < 2000; waited += 10)
+        step(10);
+    step(800);
+    ASSERT_EQ(controller->questions.size(), 2);
+    ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("prompt"))->text(), following);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("progressText"))->text(), QStringLiteral("1/2"));
+    closeWindow();
+}
