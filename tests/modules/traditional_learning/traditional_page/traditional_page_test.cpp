@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
+#include "global/services/font_size_service.h"
 #include "modules/learning_run/stage_scale_effect.h"
 #include "modules/traditional_learning/services/traditional_learning_sentence_service.h"
 #include "modules/traditional_learning/traditional_learning_page.h"
@@ -11,6 +12,7 @@
 #include "modules/traditional_learning/widgets/sentence_reconstruction_widget.h"
 #include "modules/traditional_learning/widgets/traditional_learning_widget.h"
 #include "support/frozen_animation_clock.h"
+#include "support/layout_probe.h"
 #include "support/test_env.h"
 #include "widgets/fade_rise.h"
 
@@ -21,6 +23,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -616,4 +620,45 @@ TEST_F(TraditionalPageTest, SlashingAnUnansweredQuestionShowsTheWordThatMovesInt
     EXPECT_EQ(shown<QLabel>(QStringLiteral("prompt"))->text(), following);
     EXPECT_EQ(shown<QLabel>(QStringLiteral("progressText"))->text(), QStringLiteral("1/2"));
     closeWindow();
+}
+
+// Every card of the result page stands inside the window, wide and narrow, at every text step.
+TEST_F(TraditionalPageTest, TheResultPageFitsTheWindowWidth)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    struct Case {
+        QSize size;
+        double scale;
+    };
+    for (const Case c :
+        { Case{ QSize(1280, 720), 1.0 }, Case{ QSize(700, 760), 1.0 }, Case{ QSize(700, 760), 1.05 },
+            Case{ QSize(700, 760), FontSizeService::maxScale }, Case{ QSize(1280, 720), FontSizeService::maxScale } }) {
+        const QSize size = c.size;
+        SCOPED_TRACE(QStringLiteral("%1 px at %2").arg(size.width()).arg(c.scale).toStdString());
+        testsupport::runTask(fonts.setFontSizeValue(c.scale));
+        serveWords(richWords());
+        // The word's analysis and the learners' recordings still loading.
+        server->on("GET", QStringLiteral("/api/morph/smart-analysis"), testsupport::Response::neverAnswer());
+        server->on("POST", QStringLiteral("/api/word-pronunciations/word/query"), testsupport::Response::neverAnswer());
+        openPage(size);
+        ASSERT_TRUE(click(QStringLiteral("option_1")));
+        ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+        step(700);
+        settle();
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        for (int i = 0; i < 6; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+        EXPECT_EQ(testsupport::widgetsCutAtTheRight(page()->view()), QStringList());
+        for (QAbstractScrollArea *area : page()->view()->findChildren<QAbstractScrollArea *>()) {
+            if (!area->isVisible())
+                continue;
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << "nothing to scroll sideways: " << area->objectName().toStdString() << " "
+                << area->viewport()->width();
+        }
+        closeWindow();
+    }
+    testsupport::runTask(fonts.setFontSizeValue(1.0));
 }
