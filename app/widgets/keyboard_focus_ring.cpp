@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace {
 QPointer<KeyboardFocusRing> s_ring;
@@ -37,13 +39,24 @@ KeyboardFocusRing::KeyboardFocusRing()
 bool KeyboardFocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_tabPressed) {
+            // The focus moves while the key is handled, before the next turn of the loop.
+            m_tabPressed = true;
+            QTimer::singleShot(0, this, [this] { m_tabPressed = false; });
+        }
+        break;
+    }
     case QEvent::FocusIn: {
         // Styles watch focus events too: only a widget taking the focus counts.
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget)
             break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        // Qt gives the focus of a control that is hidden to the next one with the Tab reason too:
+        // only a Tab key being handled counts.
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && m_tabPressed)
             ring(widget);
         else if (widget != m_target)
             clear();

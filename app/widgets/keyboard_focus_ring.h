@@ -31,4 +31,5 @@ private:
     void place();
 
     QPointer<QWidget> m_target;
+    bool m_tabPressed = false;
 };

@@ -185,11 +185,13 @@ void UnifiedAppBar::layoutParts()
             actions.width(), actions.height());
     }
     if (m_fields.leading && hasLeadingBox()) {
-        // A widget without a hint is centred at the size it has.
-        QSize hint = m_fields.leading->sizeHint();
+        // A widget without a hint is centred at the size it has; one is never placed smaller
+        // than its minimum, which it would keep, growing from the corner it was placed at.
+        QWidget *leading = m_fields.leading;
+        QSize hint = leading->sizeHint();
         if (!hint.isValid())
-            hint = m_fields.leading->size().expandedTo(m_fields.leading->minimumSize());
-        hint = hint.boundedTo(QSize(40, 40));
+            hint = leading->size();
+        hint = hint.expandedTo(leading->minimumSize()).boundedTo(leading->maximumSize()).boundedTo(QSize(40, 40));
         const QRect box = leadingRect();
         m_fields.leading->setGeometry(
             QRect(QPoint(0, 0), hint).translated(box.center() - QPoint(hint.width() / 2 - 1, hint.height() / 2 - 1)));

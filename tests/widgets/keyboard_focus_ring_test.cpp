@@ -61,4 +61,37 @@ TEST_F(KeyboardFocusRingTest, TabRingsTheFocusedControlAndAClickDoesNot)
     EXPECT_EQ(ring->target(), nullptr);
 }
 
+// Qt hands the focus of a control that goes (hidden or deleted) to the next one as if Tab had
+// been pressed; with no Tab key pressed, that is no reason for a ring.
+TEST_F(KeyboardFocusRingTest, AClickedControlThatGoesHandsItsFocusOnWithoutARing)
+{
+    KeyboardFocusRing *ring = KeyboardFocusRing::current();
+    ASSERT_NE(ring, nullptr);
+    for (const bool deleted : { false, true }) {
+        SCOPED_TRACE(deleted ? "deleted" : "hidden");
+        auto *chip = new QPushButton(QStringLiteral("кот"), button->parentWidget());
+        chip->setGeometry(240, 300, 120, 48);
+        chip->show();
+        testsupport::spinEvents(0);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        chip->setFocus(Qt::MouseFocusReason);
+        testsupport::spinEvents(0);
+        ASSERT_EQ(QApplication::focusWidget(), chip);
+        if (deleted)
+            delete chip;
+        else
+            chip->hide();
+        testsupport::spinEvents(0);
+        if (!deleted)
+            EXPECT_NE(QApplication::focusWidget(), nullptr) << "the focus went on";
+        EXPECT_EQ(ring->target(), nullptr);
+        if (!deleted)
+            delete chip;
+    }
+    // A Tab pressed afterwards still rings.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    testsupport::spinEvents(0);
+    EXPECT_NE(ring->target(), nullptr);
+}
+
 } // namespace

@@ -238,8 +238,11 @@ ProgressiveLearningPage::CompletionFigures ProgressiveLearningPage::completionFi
 
 QString ProgressiveLearningPage::_getProgressText() const
 {
-    // After the last group the index runs one past the end, and the counter shows it so.
-    return QStringLiteral("第%1/%2组").arg(m_controller.currentGroupIndex() + 1).arg(m_controller.groups.size());
+    // After the last group the index runs one past the end; the finished run still reads as its
+    // last group (第1/1组), never as a group that does not exist (第2/1组).
+    const int groups = int(m_controller.groups.size());
+    const int shown = std::min(m_controller.currentGroupIndex() + 1, std::max(groups, 1));
+    return QStringLiteral("第%1/%2组").arg(shown).arg(groups);
 }
 
 void ProgressiveLearningPage::_rebuild()

@@ -42,7 +42,7 @@ QuestionPage::QuestionPage(TraditionalLearningController &controller, QWidget *p
         p.pronunciation = controller.getPronunciationFromAPI(q->answerWord.value_or(q->prompt));
         p.options = q->options;
     }
-    p.selectedIndex = controller.selectedAnswerIndex.value();
+    p.selectedIndex = controller.currentSelection();
     p.canGoBack = controller.canGoBack();
     p.onOptionTap = [c](int index) {
         if (c)

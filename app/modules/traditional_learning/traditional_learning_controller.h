@@ -56,6 +56,7 @@ public:
     static constexpr qint64 slashSettleMs = 300;
     static constexpr qint64 wrongPassSpeakMs = 300;
     static constexpr qint64 milestoneDelayMs = 500;
+    static constexpr qint64 answerClearMs = 100;
 
     TraditionalLearningController(std::optional<QString> bookId, bool isReviewMode, int dailyGoal,
         Dependencies dependencies = {}, QObject *parent = nullptr);
@@ -79,6 +80,12 @@ public:
     const fw::Observable<std::optional<SentenceReconstructionData>> &currentSentenceData() const;
     std::optional<LearningQuestion> currentQuestion() const;
     bool canGoBack() const { return currentQuestionIndex.value() > 0; }
+    /// Whether the pick, the verdict and the sentence exercise were given for the question now
+    /// current. After a move they still hold the previous question's until they are cleared
+    /// (`answerClearMs` later), and the page shows the new question unanswered meanwhile.
+    bool answerStateIsCurrent() const;
+    /// The pick of the current question: none while the pick is the previous question's.
+    std::optional<int> currentSelection() const;
     /// The end of a pass is running (its upload awaited).
     bool isEndingPass() const { return m_endingPass; }
 
@@ -137,6 +144,8 @@ private:
     QCoro::Task<> _preloadFirstFewWordsDuringLoading();
     void _autoPlayQuestion(int index);
     void _resetQuestionState();
+    void _clearAnswerState();
+    void _stampAnswerState();
     void _startSentenceReconstructionAfterAnswer();
     QCoro::Task<> _handlePendingAudioRequests();
     QCoro::Task<> _preloadNextTwoWords();
@@ -158,6 +167,10 @@ private:
     TraditionalLearningFastSwitchManager *m_fastSwitchManager;
     std::unique_ptr<TraditionalLearningAudioPreloader> m_audioPreloader;
     int m_lastResultPageIndex = -1;
+    // The question the answer state was given for, and a count of the times it was given.
+    std::optional<LearningQuestion> m_answeredQuestion;
+    int m_answeredIndex = -1;
+    quint64 m_answerStamp = 0;
     fw::Worker m_resultPageIndexWorker;
     fw::Worker m_lifecycleWorker;
     quint64 m_nextTimerGeneration = 0;

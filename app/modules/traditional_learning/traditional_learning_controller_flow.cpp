@@ -30,15 +30,49 @@ void traditionalFlowLog(const QString &message, LogLevel level = LogLevel::debug
 
 void TraditionalLearningController::selectAnswer(int index)
 {
-    if (showResult.value())
-        return;
+    if (showResult.value()) {
+        if (answerStateIsCurrent())
+            return;
+        // The previous question's verdict, not cleared yet: the pick is for the question shown.
+        _clearAnswerState();
+    }
     traditionalFlowLog(QStringLiteral("选择答案: ") + QString::number(index));
     selectedAnswerIndex.set(index);
+    _stampAnswerState();
+}
+
+bool TraditionalLearningController::answerStateIsCurrent() const
+{
+    if (!m_answeredQuestion)
+        return true;
+    return m_answeredIndex == currentQuestionIndex.value() && currentQuestion() == m_answeredQuestion;
+}
+
+std::optional<int> TraditionalLearningController::currentSelection() const
+{
+    return answerStateIsCurrent() ? selectedAnswerIndex.value() : std::nullopt;
+}
+
+void TraditionalLearningController::_stampAnswerState()
+{
+    m_answeredQuestion = currentQuestion();
+    m_answeredIndex = currentQuestionIndex.value();
+    ++m_answerStamp;
+}
+
+void TraditionalLearningController::_clearAnswerState()
+{
+    m_answeredQuestion.reset();
+    m_answeredIndex = -1;
+    selectedAnswerIndex.set(std::nullopt);
+    showResult.set(false);
+    correctAnswerIndex.set(std::nullopt);
+    m_sentenceService->dispose();
 }
 
 void TraditionalLearningController::checkAnswer()
 {
-    if (showResult.value() || !selectedAnswerIndex.value())
+    if (showResult.value() || !selectedAnswerIndex.value() || !answerStateIsCurrent())
         return;
     const std::optional<LearningQuestion> q = currentQuestion();
     if (!q)
@@ -47,6 +81,7 @@ void TraditionalLearningController::checkAnswer()
     const bool right = *selectedAnswerIndex.value() == c;
     correctAnswerIndex.set(c);
     showResult.set(true);
+    _stampAnswerState();
     m_dataService->recordAnswerResult(q->wordId, right);
     if (LearningProgressTracker *tracker = LearningProgressTracker::to())
         tracker->recordLearnedWord();
@@ -72,12 +107,12 @@ void TraditionalLearningController::_startSentenceReconstructionAfterAnswer()
 
 void TraditionalLearningController::_resetQuestionState()
 {
-    // Cleared together with the move, so the page never shows the next question with the
-    // previous one's verdict.
-    selectedAnswerIndex.set(std::nullopt);
-    showResult.set(false);
-    correctAnswerIndex.set(std::nullopt);
-    m_sentenceService->dispose();
+    const quint64 stamp = m_answerStamp;
+    fw::Clock::instance().singleShot(answerClearMs, this, [this, stamp] {
+        // A pick made on the new question meanwhile is the learner's own: it stays.
+        if (!m_closed && stamp == m_answerStamp)
+            _clearAnswerState();
+    });
 }
 
 void TraditionalLearningController::handleNextFromResult()
@@ -122,8 +157,8 @@ QCoro::Task<> TraditionalLearningController::nextQuestion()
         co_await std::move(settle);
         if (!self || m_closed)
             co_return;
+        _resetQuestionState();
         if (currentQuestionIndex.value() < questions.size() - 1) {
-            _resetQuestionState();
             const int target = currentQuestionIndex.value() + 1;
             currentQuestionIndex.set(target);
             if (m_fastSwitchManager->isFastSwitching) {
@@ -211,8 +246,9 @@ QCoro::Task<> TraditionalLearningController::previousQuestion()
         co_await std::move(settle);
         if (!self || m_closed || currentQuestionIndex.value() < 1)
             co_return;
-        const bool wasShowingResult = showResult.value();
-        _resetQuestionState();
+        // A verdict still held for the question moved from is not this question's result.
+        const bool wasShowingResult = showResult.value() && answerStateIsCurrent();
+        _clearAnswerState();
         if (wasShowingResult) {
             if (LearningProgressTracker *tracker = LearningProgressTracker::to())
                 tracker->undoLearnedWord();
@@ -337,11 +373,25 @@ QCoro::Task<> TraditionalLearningController::slashCurrentWord()
         }
         if (removed > current)
             co_return;
-        _resetQuestionState();
-        if (current >= questions.size())
+        if (current >= questions.size()) {
+            _resetQuestionState();
             currentQuestionIndex.set(int(questions.size()) - 1);
-        else
+        } else {
+            // The following question has moved into place; its answer state clears in steps.
+            const quint64 stamp = m_answerStamp;
+            showResult.set(false);
             currentQuestionIndex.refresh();
+            QCoro::Task<> before = fw::Clock::instance().sleep(answerClearMs);
+            co_await std::move(before);
+            if (!self || m_closed)
+                co_return;
+            if (stamp == m_answerStamp)
+                _resetQuestionState();
+            QCoro::Task<> after = fw::Clock::instance().sleep(answerClearMs);
+            co_await std::move(after);
+            if (!self || m_closed || currentQuestionIndex.value() != current || current >= questions.size())
+                co_return;
+        }
         const int now = currentQuestionIndex.value();
         if (const std::optional<LearningWordData> w = m_dataService->getCurrentWordData(now)) {
             QCoro::Task<> preload = m_audioService->preloadFirstWordImmediately(*w);
@@ -440,6 +490,7 @@ void TraditionalLearningController::_ensureAnswerStateIntegrity()
             traditionalFlowLog(QStringLiteral("确保状态完整性异常: 没有当前题目"), LogLevel::warn);
         correctAnswerIndex.set(c >= 0 ? c : 0);
     }
+    _stampAnswerState();
 }
 
 void TraditionalLearningController::onSentenceReconstructionCompleted(SentenceReconstructionResult result)
@@ -560,10 +611,7 @@ QCoro::Task<> TraditionalLearningController::restartPractice()
     try {
         m_dataService->resetForPracticeReview();
         currentQuestionIndex.set(0);
-        selectedAnswerIndex.set(std::nullopt);
-        showResult.set(false);
-        correctAnswerIndex.set(std::nullopt);
-        m_sentenceService->dispose();
+        _clearAnswerState();
         isCompleted.set(false);
         if (!m_dataService->learningWords.isEmpty()) {
             questions.set(m_dataService->convertWordsToQuestions());

@@ -144,6 +144,10 @@ TraditionalLearningPage::ViewKind TraditionalLearningPage::kindFor(const Traditi
         return ViewKind::preparing;
     if (c.isCompleted.value())
         return ViewKind::completion;
+    // Until it is cleared after a move, the answer state is the previous question's: the question
+    // now current is shown unanswered.
+    if (!c.answerStateIsCurrent())
+        return ViewKind::question;
     if (c.showSentenceReconstruction().value() && c.currentSentenceData().value())
         return ViewKind::sentence;
     return c.showResult.value() ? ViewKind::result : ViewKind::question;
@@ -154,6 +158,8 @@ void TraditionalLearningPage::_rebuild()
     const TraditionalLearningController &c = m_controller;
     const ViewKind kind = kindFor(c);
     QString key = QString::number(int(kind));
+    const std::optional<LearningQuestion> question = c.currentQuestion();
+    const QString wordId = question ? question->wordId : QString();
     switch (kind) {
     case ViewKind::emptyState:
         key += QLatin1Char(':') + QString::number(int(*c.emptyReason.value()));
@@ -161,13 +167,15 @@ void TraditionalLearningPage::_rebuild()
     case ViewKind::sentence:
         key += QLatin1Char(':') + c.currentSentenceData().value()->id;
         break;
+    // A slash moves the following word into the same place: the word is part of the key.
     case ViewKind::question:
-        key = QStringLiteral("question_%1:%2")
+        key = QStringLiteral("question_%1_%2:%3")
                   .arg(c.currentQuestionIndex.value())
-                  .arg(c.selectedAnswerIndex.value().value_or(-2));
+                  .arg(wordId)
+                  .arg(c.currentSelection().value_or(-2));
         break;
     case ViewKind::result:
-        key = QStringLiteral("result_%1").arg(c.currentQuestionIndex.value());
+        key = QStringLiteral("result_%1_%2").arg(c.currentQuestionIndex.value()).arg(wordId);
         break;
     default:
         break;

@@ -412,3 +412,25 @@ TEST(VocabularyLayoutRules, PaddingsWidthsAndGridColumns)
         EXPECT_EQ(MyVocabularyPage::bottomPadding(g.window, g.tablet), g.bottom) << g.window;
     }
 }
+
+// The error view's message keeps every line it wraps to in sight.
+TEST_F(VocabularyPageTest, TheNetworkErrorMessageShowsAllItsLines)
+{
+    open(QSize(1280, 720));
+    signInAs("u1");
+    server->on("POST", QStringLiteral("/api/learning/records"), Response::text(404, "no route"));
+    runTask(controller().refreshData());
+    settle();
+    ASSERT_EQ(page()->contentState(), QStringLiteral("networkError"));
+    auto *message = page()->findChild<QLabel *>(QStringLiteral("networkErrorMessage"));
+    ASSERT_TRUE(message && message->isVisible());
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settle();
+    }
+    const QWidget *view = page()->findChild<QWidget *>(QStringLiteral("networkErrorView"));
+    ASSERT_TRUE(view);
+    EXPECT_GE(message->width(), view->contentsRect().width() - 30) << "the message has the view's width";
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()))
+        << "and the height of all its lines: " << message->text().toStdString();
+}

@@ -520,8 +520,8 @@ TEST_F(WordGamesPageTest, AdventureTapsDuringARestartsLoadBelongToNoGame)
     a->hero->hp.set(5); // one more hit ends the game
     const int scoreBefore = a->score();
 
-    server->on("POST", QStringLiteral("/api/learning/words"),
-        Response::json(wordsEnvelope(someWords(8))).withDelay(1500));
+    server->on(
+        "POST", QStringLiteral("/api/learning/words"), Response::json(wordsEnvelope(someWords(8))).withDelay(1500));
     click(adventure->findChild<QWidget *>(QStringLiteral("adventureRestart")));
     settle(2);
     ASSERT_TRUE(a->isLoadingWords());
@@ -760,4 +760,108 @@ TEST_F(WordGamesPageTest, TheGamesTakeTheirKeysAndEveryGameAsksBeforeItIsLeft)
     ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
     click(dialogButton(QStringLiteral("确认退出")));
     ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+}
+
+// Enter takes the step each game has after an answer, and the way on of its dialogs.
+TEST_F(WordGamesPageTest, EnterGoesOnAfterAnAnswerAndTakesTheDialogsWayOn)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+
+    // 单词找茬: Enter before an answer does nothing; after one it goes on at once, and the pause
+    // that was running moves nothing further.
+    auto *spot = openGame<WordSpotGamePage>(hubPage, GameType::wordSpot);
+    auto *sv = static_cast<WordSpotGamePage::_WordSpotGameWidget *>(spot->gameView());
+    ASSERT_TRUE(sv && sv->currentQuestion());
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(sv->answeredCount(), 0);
+    EXPECT_EQ(sv->currentQuestionIndex(), 0);
+    press(window.get(), Qt::Key_1);
+    ASSERT_EQ(sv->answeredCount(), 1);
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(sv->currentQuestionIndex(), 1);
+    EXPECT_FALSE(sv->isAnswered());
+    clock->clock.advance(WordSpotGamePage::_WordSpotGameWidget::answerPauseMs + 100);
+    settle();
+    EXPECT_EQ(sv->currentQuestionIndex(), 1) << "the next question waits for its own answer";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; })) << "Enter confirms the exit";
+
+    // 单词拼图: Enter goes on to the next word after a solved one; after the last word, Enter
+    // takes "再来一局" of the completion dialog.
+    auto *puzzle = openGame<PuzzleGamePage>(hubPage, GameType::puzzle);
+    auto *pv = static_cast<PuzzleGamePage::_PuzzleGameWidget *>(puzzle->gameView());
+    ASSERT_TRUE(pv && pv->currentWord());
+    const int words = int(hub().gameWords.size());
+    for (int w = 0; w < words; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(pv->currentWord());
+        EXPECT_EQ(pv->currentWordIndex(), w);
+        for (const QChar c : pv->currentWord()->word)
+            press(window.get(), Qt::Key_unknown, QString(c));
+        ASSERT_EQ(pv->completedCount(), w + 1);
+        press(window.get(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return !window->modalLayer()->hasOpen() && pv->completedCount() == 0; }))
+        << "the same words again";
+    EXPECT_EQ(pv->currentWordIndex(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("确认退出")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    // 俄语大冒险: Enter takes "重试" of the end dialog.
+    auto *adventure = openGame<AdventureGamePage>(hubPage, GameType::adventure);
+    ASSERT_TRUE(pump([&] { return adventure->controller()->currentWord().has_value(); }));
+    AdventureGameController *a = adventure->controller();
+    a->hero->hp.set(5);
+    press(window.get(), Qt::Key(Qt::Key_1 + (a->correctIndex() + 1) % 4));
+    ASSERT_TRUE(waitDialog(QStringLiteral("重试")));
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return !window->modalLayer()->hasOpen() && !a->isGameOver(); }));
+    nav().back();
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    // 填词游戏: Enter moves on to the next word not yet solved, and takes "下一关" at the end.
+    auto *crossword = openGame<CrosswordGamePage>(hubPage, GameType::crossword);
+    ASSERT_TRUE(pump([&] { return !crossword->controller()->grid().isEmpty(); }));
+    CrosswordGameController *c = crossword->controller();
+    ASSERT_GE(c->placedWords.size(), 3);
+    c->selectWord(0);
+    const QString first = c->placedWords()[0].cleanWord();
+    for (const QChar letter : first)
+        press(window.get(), Qt::Key_unknown, QString(letter).toLower());
+    ASSERT_TRUE(c->placedWords()[0].isSolved);
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(c->selectedWordIndex(), 1);
+    c->selectWord(int(c->placedWords.size()) - 1);
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(c->selectedWordIndex(), 1) << "round to the start, past the solved word";
+    const auto allSolved = [c] {
+        return std::all_of(c->placedWords().begin(), c->placedWords().end(),
+            [](const CrosswordWordInfo &word) { return word.isSolved; });
+    };
+    for (int turn = 0; turn < 20 && !allSolved(); ++turn) {
+        const int w = c->selectedWordIndex();
+        ASSERT_FALSE(c->placedWords()[w].isSolved) << "Enter left a solved word for an open one";
+        const QString letters = c->placedWords()[w].cleanWord();
+        const auto cells = c->cellsOf(w);
+        for (int i = 0; i < cells.size(); ++i)
+            if (c->grid()[cells[i].first][cells[i].second].input.isEmpty())
+                press(window.get(), Qt::Key_unknown, QString(letters[i]));
+        ASSERT_TRUE(c->placedWords()[w].isSolved);
+        if (!allSolved())
+            press(window.get(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("下一关")));
+    const int score = c->score();
+    server->clearRequests();
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return wordRequests() == 1 && !window->modalLayer()->hasOpen(); }));
+    EXPECT_EQ(c->score(), score) << "the next puzzle keeps the score";
 }

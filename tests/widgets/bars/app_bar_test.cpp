@@ -8,6 +8,7 @@
 #include "widgets/unified_app_bar_button.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -208,13 +209,28 @@ TEST_F(AppBarTest, TheLeadingIconStandsInTheMiddleOfItsBox)
         const char *label;
         int leadingSize; // 0: the bar's own back arrow
         qreal tolerance; // an odd size cannot sit closer than half a pixel
+        bool tile = false; // a box-sized tile centring a smaller mark in its layout
     };
-    for (const Case &c :
-        { Case{ "back arrow", 0, 0.3 }, Case{ "even widget", 20, 0.01 }, Case{ "odd widget", 21, 0.51 } }) {
+    for (const Case &c : { Case{ "back arrow", 0, 0.3 }, Case{ "even widget", 20, 0.01 },
+             Case{ "odd widget", 21, 0.51 }, Case{ "box-sized tile", 20, 0.01, true } }) {
         SCOPED_TRACE(c.label);
         UnifiedAppBarFields f;
         f.title = QStringLiteral("标题");
-        if (c.leadingSize > 0) {
+        if (c.tile) {
+            // Its size hint is the mark's; its fixed size is the box's.
+            auto *tile = new QWidget;
+            tile->setFixedSize(40, 40);
+            auto *mark = new QWidget;
+            mark->setFixedSize(c.leadingSize, c.leadingSize);
+            mark->setAutoFillBackground(true);
+            QPalette pal = mark->palette();
+            pal.setColor(QPalette::Window, Qt::white);
+            mark->setPalette(pal);
+            auto *centre = new QHBoxLayout(tile);
+            centre->setContentsMargins(0, 0, 0, 0);
+            centre->addWidget(mark, 0, Qt::AlignCenter);
+            f.leading = tile;
+        } else if (c.leadingSize > 0) {
             auto *leading = new QWidget;
             leading->setFixedSize(c.leadingSize, c.leadingSize);
             leading->setAutoFillBackground(true);
@@ -223,10 +239,15 @@ TEST_F(AppBarTest, TheLeadingIconStandsInTheMiddleOfItsBox)
             leading->setPalette(pal);
             f.leading = leading;
         }
+        QWidget *leadingView = f.leading;
         UnifiedAppBar bar(std::move(f));
         bar.resize(600, 80);
+        bar.show(); // the bar places its leading view as it is laid out on screen
+        QCoreApplication::processEvents();
         const QImage image = bar.grab().toImage();
         const QRect box = bar.leadingRect();
+        if (c.tile)
+            EXPECT_EQ(leadingView->geometry(), box) << "the tile fills the box";
         const QRectF ink = appBarInkBounds(image, box);
         ASSERT_FALSE(ink.isEmpty());
         const QPointF middle = QRectF(box).center();

@@ -147,8 +147,12 @@ QCoro::Task<> ProfileEditController::_loadUserProfileFast()
         LogUtils::printErrorStack(QStringLiteral("加载用户资料失败: ") + error, error, kProfileEditControllerTag);
         ToastUtils::showError(QStringLiteral("加载用户资料失败，请稍后重试"));
     } else {
+        const std::optional<UserProfile> before = originalProfile.value();
         originalProfile.set(profile);
-        _initializeFormData(profile);
+        if (before && profile)
+            _refreshFormData(*before, *profile);
+        else
+            _initializeFormData(profile);
     }
     isLoadingProfile.set(false);
 }
@@ -167,6 +171,22 @@ void ProfileEditController::_initializeFormData(const std::optional<UserProfile>
             QStringLiteral("表单数据初始化失败: ") + fw::describeException(std::current_exception()), {},
             LogLevel::error);
     }
+}
+
+void ProfileEditController::_refreshFormData(const UserProfile &before, const UserProfile &profile)
+{
+    if (isDisposed)
+        return;
+    // What the learner has edited since the last load is theirs until saved or left.
+    auto follow = [](TextInputController &input, const QString &was, const QString &now) {
+        if (input.text() == was)
+            input.setText(now);
+    };
+    follow(usernameController, before.username, profile.username);
+    follow(emailController, before.email.value_or(QString()), profile.email.value_or(QString()));
+    follow(phoneController, before.phone.value_or(QString()), profile.phone.value_or(QString()));
+    if (selectedGender.value() == before.gender)
+        selectedGender.set(profile.gender);
 }
 
 QCoro::Task<> ProfileEditController::_loadGenderOptions()

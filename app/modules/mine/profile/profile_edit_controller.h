@@ -101,6 +101,8 @@ private:
     quint64 m_genderSearchSeq = 0;
     QCoro::Task<> _loadUserProfileFast();
     void _initializeFormData(const std::optional<UserProfile> &profile);
+    /// A reload over a profile already shown: each field the learner has not edited takes the new value.
+    void _refreshFormData(const UserProfile &before, const UserProfile &profile);
     void _addTextChangeListeners();
     QCoro::Task<> _loadGenderOptions();
     void _loadLearningStatistics();

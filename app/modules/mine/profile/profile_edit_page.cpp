@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 #include "widgets/styled_label.h"
@@ -200,10 +201,10 @@ ProfileEditPage::ProfileEditPage(QWidget *parent) : QWidget(parent)
                              save->setState(c->isSaving.value(), c->hasChanges());
                      });
         save->setState(m_controller->isSaving.value(), m_controller->hasChanges());
-        fw::bindView(this, {m_controller->isLoadingProfile.notifier(), m_controller->originalProfile.notifier()}, [this] {
-            m_formBuilt = false;
-            syncBody();
-        });
+        // A built form follows a changed profile in place (its parts watch what they show), so
+        // an avatar or inviter change never pulls the form from under the learner's cursor.
+        fw::bindView(this, { m_controller->isLoadingProfile.notifier(), m_controller->originalProfile.notifier() },
+            [this] { syncBody(); });
     }
     syncBody();
 }
@@ -241,7 +242,8 @@ void ProfileEditPage::syncBody()
         m_body->setCurrentWidget(m_controller && m_controller->isLoadingProfile.value() ? m_loading : m_error);
         return;
     }
-    if (m_controller->isLoadingProfile.value()) {
+    // A reload over a form already shown (after an inviter binding) keeps the form on screen.
+    if (m_controller->isLoadingProfile.value() && !(m_formBuilt && m_controller->originalProfile.value())) {
         m_body->setCurrentWidget(m_loading);
         return;
     }
@@ -393,17 +395,24 @@ QWidget *ProfileEditPage::buildEmailField()
     col->addWidget(profileEditPageLabel(QStringLiteral("邮箱"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("emailField"));
-    const QString email = m_controller ? m_controller->emailController.text() : QString();
-    box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
     box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
-    auto *text = profileEditPageLabel(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
-                       email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
+    auto *text = profileEditPageLabel(QString(), 15, false, DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
     text->setWordWrap(false);
     box->addToRow(text, 1);
-    auto *badge = profileEditPageLabel(
-        email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"), 12, true, DesignTokens::primary());
+    auto *badge = profileEditPageLabel(QString(), 12, true, DesignTokens::primary());
     badge->setObjectName(QStringLiteral("emailBadge"));
+    auto show = [box, text, badge](const QString &email) {
+        box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
+        text->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
+        ThemeWatch::followColour(text, QPalette::WindowText,
+            email.isEmpty() ? ThemeWatch::TokenColour(&DesignTokens::secondaryText)
+                            : ThemeWatch::TokenColour(&DesignTokens::mainText));
+        badge->setText(email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"));
+    };
+    show(m_controller ? m_controller->emailController.text() : QString());
+    if (m_controller)
+        connect(&m_controller->emailController, &TextInputController::textChanged, section, show);
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }").arg(tint.name(QColor::HexArgb)));
@@ -439,26 +448,57 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    const auto profile = m_controller ? m_controller->originalProfile.value() : std::nullopt;
-    const QString id = profile ? profile->id : QString();
-    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
-                                      [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
-    if (profile && profile->inviteCode && !profile->inviteCode->isEmpty()) {
-        const QString code = *profile->inviteCode;
-        auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
-                                       [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
-        row->setObjectName(QStringLiteral("inviteCodeRow"));
-        col->addWidget(row);
-    }
-    if (profile && canShowBindInviteSource(profile->createdAt))
-        col->addWidget(buildBindInviteSourceSection());
+    // The rows that come from the profile follow it; each is remade only when what it shows
+    // changed, so the inviter field keeps its focus and text across a profile refresh.
+    auto *idRows = new QWidget;
+    auto *idLayout = new QVBoxLayout(idRows);
+    idLayout->setContentsMargins(0, 0, 0, 0);
+    idLayout->setSpacing(16);
+    col->addWidget(idRows);
+    auto *bindHost = new QWidget;
+    auto *bindLayout = new QVBoxLayout(bindHost);
+    bindLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(bindHost);
+    QPointer<ProfileEditController> c(m_controller);
+    auto shown = std::make_shared<std::optional<std::pair<QString, QString>>>();
+    auto syncProfileRows = [this, c, idRows, idLayout, bindHost, bindLayout, shown] {
+        const auto profile = c ? c->originalProfile.value() : std::nullopt;
+        const QString id = profile ? profile->id : QString();
+        const QString code = profile ? profile->inviteCode.value_or(QString()) : QString();
+        if (*shown != std::pair(id, code)) {
+            *shown = std::pair(id, code);
+            while (QLayoutItem *item = idLayout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            idLayout->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"),
+                id.isEmpty() ? QStringLiteral("未知") : id,
+                [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
+            if (!code.isEmpty()) {
+                auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
+                    [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
+                row->setObjectName(QStringLiteral("inviteCodeRow"));
+                idLayout->addWidget(row);
+            }
+        }
+        const bool offered = profile && canShowBindInviteSource(profile->createdAt);
+        QWidget *section = bindHost->findChild<QWidget *>(QStringLiteral("bindInviteSourceSection"));
+        if (offered && !section)
+            bindLayout->addWidget(buildBindInviteSourceSection());
+        else if (!offered && section)
+            delete section;
+        bindHost->setVisible(offered);
+        idRows->updateGeometry();
+    };
+    if (m_controller)
+        fw::bindView(section, { m_controller->originalProfile.notifier() }, syncProfileRows);
+    syncProfileRows();
 
     auto *streak = new QWidget;
     streak->setObjectName(QStringLiteral("streakRow"));
     auto *streakLayout = new QVBoxLayout(streak);
     streakLayout->setContentsMargins(0, 0, 0, 0);
     col->addWidget(streak);
-    QPointer<ProfileEditController> c(m_controller);
     auto syncStreak = [c, streak, streakLayout] {
         while (QLayoutItem *item = streakLayout->takeAt(0)) {
             delete item->widget();
@@ -491,51 +531,66 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
     contentLayout->setSpacing(8);
     col->addWidget(content);
     QPointer<ProfileEditController> c(m_controller);
-    auto rebuild = [c, content, contentLayout, dark] {
-        while (QLayoutItem *item = contentLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+    // Remade only when the binding is made; while it runs, the button alone changes, so the
+    // field keeps the learner's focus and text.
+    auto bound = std::make_shared<std::optional<QString>>();
+    auto sync = [c, content, contentLayout, dark, bound] {
         if (!c)
             return;
-        if (!c->boundInviteCode.value().isEmpty()) {
-            contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
-            return;
-        }
-        contentLayout->addWidget(profileEditPageLabel(
-            QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
-        auto *field = AuthFieldBox::makeInput(QStringLiteral("输入邀请人的邀请码"));
-        field->setObjectName(QStringLiteral("inviteCodeInput"));
-        field->setMaxLength(6);
-        field->setInputMethodHints(Qt::ImhUppercaseOnly);
-        c->inviteCodeController.bind(field);
-        auto *box = new AuthFieldBox(QString(), field, 52);
-        box->label()->hide();
-        box->setLeading(new GlyphIcon(Icons::person_add, 20, DesignTokens::secondaryText(dark)));
-        auto *bind = new QPushButton(c->isBindingInviteCode.value() ? QString() : QStringLiteral("绑定"));
-        bind->setObjectName(QStringLiteral("bindInviteButton"));
-        bind->setEnabled(!c->isBindingInviteCode.value());
-        bind->setFixedSize(64, 36);
-        bind->setCursor(Qt::PointingHandCursor);
-        bind->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                           " font-weight: bold; font-size: 14px; }")
-                                .arg(DesignTokens::primary().name(), Palette::css(Qt::white)));
-        if (c->isBindingInviteCode.value()) {
+        const QString code = c->boundInviteCode.value();
+        if (*bound != code) {
+            *bound = code;
+            while (QLayoutItem *item = contentLayout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            if (!code.isEmpty()) {
+                contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), code));
+                return;
+            }
+            contentLayout->addWidget(profileEditPageLabel(
+                QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
+            auto *field = AuthFieldBox::makeInput(QStringLiteral("输入邀请人的邀请码"));
+            field->setObjectName(QStringLiteral("inviteCodeInput"));
+            field->setMaxLength(6);
+            field->setInputMethodHints(Qt::ImhUppercaseOnly);
+            c->inviteCodeController.bind(field);
+            auto *box = new AuthFieldBox(QString(), field, 52);
+            box->label()->hide();
+            box->setLeading(new GlyphIcon(Icons::person_add, 20, DesignTokens::secondaryText(dark)));
+            auto *bind = new QPushButton;
+            bind->setObjectName(QStringLiteral("bindInviteButton"));
+            bind->setFixedSize(64, 36);
+            bind->setCursor(Qt::PointingHandCursor);
+            bind->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                               " font-weight: bold; font-size: 14px; }")
+                    .arg(DesignTokens::primary().name(), Palette::css(Qt::white)));
             auto *ring = new ProgressSpinner(18, 2, Qt::white, bind);
+            ring->setObjectName(QStringLiteral("bindInviteSpinner"));
             ring->move(23, 9);
+            auto go = [c, field] {
+                if (c)
+                    fw::fireAndForget(
+                        c->bindInviteCode(field->text()), QStringLiteral("ProfileEditPage.bindInviteCode"));
+            };
+            QObject::connect(bind, &QPushButton::clicked, bind, go);
+            QObject::connect(field, &QLineEdit::returnPressed, field, go);
+            box->addTrailing(bind);
+            contentLayout->addWidget(box);
         }
-        auto go = [c, field] {
-            if (c)
-                fw::fireAndForget(c->bindInviteCode(field->text()), QStringLiteral("ProfileEditPage.bindInviteCode"));
-        };
-        QObject::connect(bind, &QPushButton::clicked, bind, go);
-        QObject::connect(field, &QLineEdit::returnPressed, field, go);
-        box->addTrailing(bind);
-        contentLayout->addWidget(box);
+        if (auto *bind = content->findChild<QPushButton *>(QStringLiteral("bindInviteButton"))) {
+            const bool binding = c->isBindingInviteCode.value();
+            bind->setText(binding ? QString() : QStringLiteral("绑定"));
+            bind->setEnabled(!binding);
+            if (auto *ring = bind->findChild<QWidget *>(QStringLiteral("bindInviteSpinner")))
+                ring->setVisible(binding);
+        }
     };
     if (m_controller)
-        fw::bindView(content, {m_controller->boundInviteCode.notifier(), m_controller->isBindingInviteCode.notifier()}, rebuild);
-    rebuild();
+        fw::bindView(
+            content, { m_controller->boundInviteCode.notifier(), m_controller->isBindingInviteCode.notifier() }, sync);
+    sync();
     return section;
 }
 

@@ -9,6 +9,7 @@
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/focus_handoff.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 
@@ -96,6 +97,7 @@ void StudySettingsPage::rebuildContent()
     QWidget *next = StudySettingsPageLayout::_getSettingWidget(*this, index, m_wide);
     if (!next)
         next = new QWidget;
+    handFocusOver(m_scroll->widget(), m_scroll);
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(next);

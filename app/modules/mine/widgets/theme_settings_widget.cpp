@@ -14,6 +14,7 @@
 #include "utils/image_picker.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/focus_handoff.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 #include "widgets/settings/settings_glyph_tile.h"
@@ -91,6 +92,8 @@ public:
     {
         auto *box = static_cast<QVBoxLayout *>(layout());
         if (m_card) {
+            // A swatch just clicked keeps the focus in this tile, not in a control further down.
+            handFocusOver(m_card, this);
             box->removeWidget(m_card);
             m_card->hide();
             m_card->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/container.h"
 #include "modules/learning_run/learning_word_sections.h"
 #include "modules/learning_run/stage_scale_effect.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -131,6 +133,12 @@ LearningResultWidget::LearningResultWidget(Params params, QWidget *parent)
     layout->setSpacing(0);
     m_wide = usesWideLayout(parent ? parent->width() : 400);
     _rebuild();
+    // A text step changes what the columns need: measure again and pick again.
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        m_wideMinimum = 0;
+        m_widthClass = -1;
+        _chooseLayout(window() ? window()->width() : width(), width());
+    });
 }
 
 bool LearningResultWidget::isRerororWord() const
@@ -141,17 +149,33 @@ bool LearningResultWidget::isRerororWord() const
 void LearningResultWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int w = window() ? window()->width() : event->size().width();
-    const int widthClass = w >= 1200 ? 2 : (usesWideLayout(w) ? 1 : 0);
-    if (widthClass != m_widthClass) {
-        m_widthClass = widthClass;
-        m_wide = widthClass > 0;
+    _chooseLayout(window() ? window()->width() : event->size().width(), event->size().width());
+}
+
+void LearningResultWidget::_chooseLayout(int windowWidth, int ownWidth)
+{
+    const int widthClass = windowWidth >= 1200 ? 2 : (usesWideLayout(windowWidth) ? 1 : 0);
+    // The scroll bar takes its share of the body.
+    const int room = ownWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bool wide = widthClass > 0 && (m_wideMinimum == 0 || m_wideMinimum <= room);
+    if (widthClass == m_widthClass && wide == m_wide)
+        return;
+    m_widthClass = widthClass;
+    m_wide = wide;
+    _rebuild();
+    if (!m_wide || !m_wideFrame)
+        return;
+    m_wideMinimum = m_wideFrame->minimumSizeHint().width();
+    if (m_wideMinimum > room) {
+        // Two columns would be cut at the window's edge (or scroll sideways): one column.
+        m_wide = false;
         _rebuild();
     }
 }
 
 void LearningResultWidget::_rebuild()
 {
+    m_wideFrame = nullptr;
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->hide();
@@ -237,6 +261,7 @@ QWidget *LearningResultWidget::_buildTabletLayout(bool desktop)
     oh->addStretch(1);
     oh->addWidget(frame, 100, Qt::AlignTop);
     oh->addStretch(1);
+    m_wideFrame = outer;
     return resultScroll(outer);
 }
 

@@ -36,7 +36,8 @@ public:
 
     explicit LearningResultWidget(Params params, QWidget *parent = nullptr);
 
-    /// 600 px and wider.
+    /// 600 px and wider; the two columns also need the width their cards cannot do without (the
+    /// word at its size, at the text step in use), else the cards stand in one column.
     static bool usesWideLayout(int windowWidth) { return windowWidth >= 600; }
     /// The word's elastic scale-in from 0.8 when the card is first shown.
     static constexpr int wordScaleInMs = 600;
@@ -50,6 +51,8 @@ protected:
 
 private:
     void _rebuild();
+    /// Picks one or two columns for a window `windowWidth` wide and a body `ownWidth` wide.
+    void _chooseLayout(int windowWidth, int ownWidth);
     QWidget *_buildPhoneLayout();
     QWidget *_buildTabletLayout(bool desktop);
     QWidget *_buildWordDetailCard();
@@ -61,6 +64,9 @@ private:
     Params m_params;
     bool m_wide = false;
     int m_widthClass = -1;
+    /// The narrowest body the two columns fit, once measured at the text step in use; 0 before.
+    int m_wideMinimum = 0;
+    QWidget *m_wideFrame = nullptr;
     bool m_wordScaled = false;
     QWidget *m_content = nullptr;
 };

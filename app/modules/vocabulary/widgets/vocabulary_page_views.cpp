@@ -90,7 +90,9 @@ QWidget *VocabularyPageViews::buildNetworkErrorView(const QString &message, std:
     text->setObjectName(QStringLiteral("networkErrorMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // The view's whole width and the height its lines need: an aligned item is given only its
+    // size hint, which cut a wrapped message to part of its first line.
+    column->addWidget(text);
     VocabularyPanel *retry = vocabularyButton(Icons::refresh, QStringLiteral("重试"), true, std::move(onRetry));
     retry->setObjectName(QStringLiteral("retry"));
     retry->setMinimumWidth(140);

@@ -153,7 +153,6 @@ void PuzzleWidget::_checkCompletion()
         return;
     const QString joined = _selectedLetters.join(QString());
     const QString &target = _currentWord->word;
-    QPointer<_PuzzleGameWidget> self(this);
     if (joined == target) {
         // Solved: the word takes no more input until the next one is shown.
         m_solved = true;
@@ -162,20 +161,17 @@ void PuzzleWidget::_checkCompletion()
         ++_currentWordIndex;
         _updateStats();
         _showCorrectFeedback();
-        after(feedbackDelayMs, [self] {
-            if (self)
-                self->_loadNextWord();
-        });
+        pauseThenGoOn(feedbackDelayMs, [this] { _loadNextWord(); });
     } else if (joined.size() >= target.size()) {
         _showWrongFeedback();
-        after(feedbackDelayMs, [self] {
-            if (!self || !self->_currentWord || self->m_solved)
+        pauseThenGoOn(feedbackDelayMs, [this] {
+            if (!_currentWord || m_solved)
                 return;
-            QStringList tiles = self->_tilesOf(*self->_currentWord);
-            shuffleWith(tiles, self->m_random);
-            self->_shuffledLetters = tiles;
-            self->_selectedLetters.clear();
-            self->_render();
+            QStringList tiles = _tilesOf(*_currentWord);
+            shuffleWith(tiles, m_random);
+            _shuffledLetters = tiles;
+            _selectedLetters.clear();
+            _render();
         });
     }
 }

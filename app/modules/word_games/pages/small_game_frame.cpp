@@ -91,8 +91,30 @@ void SmallGameView::after(qint64 ms, std::function<void()> fn)
     fw::Clock::instance().singleShot(ms, this, std::move(fn));
 }
 
+void SmallGameView::pauseThenGoOn(qint64 ms, std::function<void()> step)
+{
+    m_pendingStep = std::move(step);
+    const quint64 generation = ++m_stepGeneration;
+    after(ms, [this, generation] {
+        if (generation == m_stepGeneration)
+            goOn();
+    });
+}
+
+bool SmallGameView::goOn()
+{
+    if (!m_pendingStep)
+        return false;
+    ++m_stepGeneration;
+    const std::function<void()> step = std::exchange(m_pendingStep, {});
+    step();
+    return true;
+}
+
 void SmallGameView::beginGame()
 {
+    m_pendingStep = {};
+    ++m_stepGeneration;
     _startTime = nowMs();
     m_completed = false;
     if (m_heldAt)
@@ -291,7 +313,12 @@ void SmallGamePage::showEvent(QShowEvent *event)
 
 void SmallGamePage::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_askingExit && m_view && m_view->_handleKey(event))
+    if (m_askingExit || !m_view) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((enter && m_view->goOn()) || m_view->_handleKey(event))
         return;
     QWidget::keyPressEvent(event);
 }

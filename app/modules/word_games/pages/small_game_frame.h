@@ -65,6 +65,9 @@ public:
     void releaseClock();
     bool clockHeld() const { return m_heldAt.has_value(); }
 
+    /// Takes the step a pause after an answer waits for now; false when none waits.
+    bool goOn();
+
     /// A key pressed on the page; true when the game took it.
     virtual bool _handleKey(QKeyEvent *event)
     {
@@ -80,6 +83,9 @@ protected:
     void beginGame();
     /// `fn` after `ms` through the app's clock, unless this view is gone by then.
     void after(qint64 ms, std::function<void()> fn);
+    /// The step a game takes by itself after the pause that follows an answer (the next word):
+    /// after `ms`, or at once when the player presses Enter meanwhile (`goOn`). A new game drops it.
+    void pauseThenGoOn(qint64 ms, std::function<void()> step);
     /// The completion dialog after `waitMs`, unless the view is gone by then: "返回" leaves the
     /// page, "再来一局" restarts on the same words, a tap outside leaves the finished game. A game
     /// completes once: a second call before the next `beginGame` does nothing.
@@ -97,6 +103,8 @@ protected:
 private:
     bool m_completed = false;
     std::optional<qint64> m_heldAt;
+    std::function<void()> m_pendingStep;
+    quint64 m_stepGeneration = 0;
     static QCoro::Task<> _runCompletion(QPointer<SmallGameView> self, QString title, QStringList lines, bool dark);
 };
 

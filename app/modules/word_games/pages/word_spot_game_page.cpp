@@ -232,12 +232,9 @@ void SpotWidget::_selectAnswer(int index)
     ++_answeredCount;
     _updateStats();
     _render();
-    QPointer<_WordSpotGameWidget> self(this);
-    after(answerPauseMs, [self] {
-        if (!self)
-            return;
-        ++self->_currentQuestionIndex;
-        self->_loadNextQuestion();
+    pauseThenGoOn(answerPauseMs, [this] {
+        ++_currentQuestionIndex;
+        _loadNextQuestion();
     });
 }
 

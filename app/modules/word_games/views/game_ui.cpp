@@ -7,7 +7,9 @@
 #include "framework/modal_layer.h"
 #include "widgets/transparent_scroll_area.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,6 +113,38 @@ QPushButton *textButton(const QString &text, const QColor &colour, std::function
     return b;
 }
 
+namespace {
+
+// Enter presses the focused button of a game dialog, else its last one (the way on: "再来一局",
+// "下一关", "确认退出"), as the app's other dialogs take it.
+class DialogEnterKey : public QObject {
+public:
+    DialogEnterKey(QWidget *dialog, QList<QPushButton *> buttons) : QObject(dialog), m_buttons(std::move(buttons))
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_buttons.isEmpty())
+            return QObject::eventFilter(watched, event);
+        auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QPushButton *target = m_buttons.contains(focused) ? focused : m_buttons.last();
+        if (target && target->isEnabled())
+            target->click();
+        return true;
+    }
+
+private:
+    QList<QPushButton *> m_buttons;
+};
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> showDialog(
     QString title, QStringList lines, QList<DialogButton> buttons, bool dismissible, bool dark)
 {
@@ -141,6 +175,7 @@ QCoro::Task<std::optional<QString>> showDialog(
     fw::ModalLayer *layer = window->modalLayer();
     QPointer<fw::ModalLayer> guard(layer);
     QPointer<QWidget> self(body);
+    QList<QPushButton *> pushButtons;
     for (const DialogButton &button : buttons) {
         QPushButton *b = textButton(button.text, button.colour, [guard, self, key = button.key] {
             if (guard && self)
@@ -148,7 +183,11 @@ QCoro::Task<std::optional<QString>> showDialog(
         });
         b->setObjectName(QStringLiteral("gameDialogButton"));
         row->addWidget(b);
+        pushButtons.append(b);
     }
+    // The dialog takes the keys while it shows (the layer focuses a content that accepts focus).
+    body->setFocusPolicy(Qt::StrongFocus);
+    new DialogEnterKey(body, pushButtons);
     col->addSpacing(8);
     col->addLayout(row);
     fw::ModalOptions options;

@@ -74,7 +74,8 @@ struct DialogButton {
 
 /// A rounded (16 px) dialog with a title, lines 8 px apart and text buttons left to right.
 /// Completes with the key of the button pressed, or nothing when it was dismissed (a tap outside
-/// or back input, where `dismissible`) or there is no window.
+/// or back input, where `dismissible`) or there is no window. Enter presses the focused button,
+/// else the last one.
 QCoro::Task<std::optional<QString>> showDialog(
     QString title, QStringList lines, QList<DialogButton> buttons, bool dismissible, bool dark);
 

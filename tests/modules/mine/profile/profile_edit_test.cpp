@@ -573,3 +573,63 @@ TEST_F(ProfileEditTest, WithoutAProfileTheErrorStateOffersARetry)
     QTest::mouseClick(page->errorState()->findChild<QAbstractButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([page] { return page->currentBody() == page->form(); }));
 }
+
+// A new avatar or a bound inviter changes what shows them; the form under the learner stays as
+// it is: the field being typed in, its unsaved text and the scroll place.
+TEST_F(ProfileEditTest, AnAvatarOrInviterChangeLeavesTheFormUnderTheLearnerAsItIs)
+{
+    UserInfoBean u = user();
+    u.createdAt = clock->clock.localTime(clock->clock.nowMs() - 3600 * 1000);
+    signIn(u);
+    window->resize(420, 560);
+    ProfileEditPage *page = openEditor();
+    ASSERT_TRUE(page);
+    ProfileEditController &c = controller();
+    QWidget *form = page->form();
+    auto *scroll = qobject_cast<QScrollArea *>(form); // the narrow layout is one scrolling column
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    QLineEdit *name = field(page, "usernameInput");
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("ab"));
+    ASSERT_EQ(name->text(), QStringLiteral("旧名ab"));
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    auto formAsLeft = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(page->form(), form) << "the form is not built again";
+        EXPECT_EQ(page->currentBody(), form);
+        EXPECT_EQ(field(page, "usernameInput"), name);
+        EXPECT_EQ(name->text(), QStringLiteral("旧名ab")) << "the unsaved text stays";
+        EXPECT_EQ(c.usernameController.text(), QStringLiteral("旧名ab"));
+        EXPECT_EQ(bar->value(), place);
+    };
+
+    picked = pictureOfSize(QStringLiteral("face.png"), 2000);
+    uploadUrl = QStringLiteral("https://cdn.example/new.png");
+    server->on("POST", kUpdate, testsupport::Response::json(envelope(0)));
+    run(c.changeAvatar());
+    testsupport::spinEvents(10);
+    ASSERT_EQ(c.originalProfile.value()->avatar, uploadUrl);
+    formAsLeft("avatar");
+    EXPECT_EQ(window->focusWidget(), name);
+
+    server->on(
+        "POST", QStringLiteral("/api/auth/bindInviteCode"), testsupport::Response::json(envelope(2000)).withDelay(30));
+    QLineEdit *invite = field(page, "inviteCodeInput");
+    ASSERT_TRUE(invite);
+    invite->setFocus();
+    QTest::keyClicks(invite, QStringLiteral("AB12"));
+    QTest::keyClick(invite, Qt::Key_Return);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(field(page, "inviteCodeInput"), invite) << "the field stays while the binding runs";
+    EXPECT_EQ(window->focusWidget(), invite);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c.boundInviteCode.value() == QStringLiteral("AB12"); }));
+    testsupport::spinEvents(10);
+    formAsLeft("inviter");
+    bool boundShown = false;
+    for (auto *row : form->findChildren<QAbstractButton *>())
+        boundShown = boundShown || (row->text() == QStringLiteral("已绑定邀请码") && row->isVisibleTo(form));
+    EXPECT_TRUE(boundShown);
+}

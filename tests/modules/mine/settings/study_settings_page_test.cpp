@@ -614,3 +614,90 @@ TEST_F(StudySettingsPageTest, TheAppSettingsAccountButtonSignsOutBeforeShowingSi
     EXPECT_TRUE(UserManager::instance().getSessionToken().isEmpty());
     EXPECT_FALSE(nav().canBack());
 }
+
+// The learner scrolled down to the look settings and changes the theme or the text size there:
+// the list stays where it was, with the control under the learner's pointer.
+TEST_F(StudySettingsPageTest, AThemeOrTextSizeChangeKeepsTheScrolledPlace)
+{
+    startSpeech();
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    testsupport::spinEvents(10);
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(2);
+    const auto settle = [] {
+        testsupport::spinEvents(10);
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            testsupport::spinEvents(0);
+        }
+    };
+    for (const int width : { 1280, 700 }) {
+        SCOPED_TRACE(width);
+        resizeTo(width, 720);
+        StudySettingsPage *page = openStudySettings();
+        ASSERT_NE(page, nullptr);
+        settle();
+        QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+        auto *slider = page->content()->findChild<QSlider *>(QStringLiteral("FontSizeSlider"));
+        ASSERT_NE(slider, nullptr);
+        page->scrollArea()->ensureWidgetVisible(slider, 0, 200);
+        settle();
+        ASSERT_GT(bar->value(), 100) << "scrolled down to the look settings";
+        const auto placeOf = [&](const char *name) {
+            QWidget *w = page->content()->findChild<QWidget *>(QString::fromLatin1(name));
+            return w ? w->mapTo(page, QPoint(0, 0)).y() : -100000;
+        };
+        const int value = bar->value();
+        const int switchAt = placeOf("darkModeSwitch");
+
+        auto *toggle = page->content()->findChild<QWidget *>(QStringLiteral("darkModeSwitch"));
+        ASSERT_NE(toggle, nullptr);
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+        settle();
+        ASSERT_TRUE(theme->isDarkMode.value());
+        EXPECT_EQ(bar->value(), value) << "after the theme switch";
+        EXPECT_EQ(placeOf("darkModeSwitch"), switchAt);
+
+        slider = page->content()->findChild<QSlider *>(QStringLiteral("FontSizeSlider"));
+        ASSERT_NE(slider, nullptr);
+        const int sliderAt = slider->mapTo(page, QPoint(0, 0)).y();
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        settle();
+        EXPECT_NE(slider->value(), 100);
+        EXPECT_NEAR(slider->mapTo(page, QPoint(0, 0)).y(), sliderAt, 40) << "after a text-size step";
+
+        // Another colour scheme, picked from its swatch.
+        QWidget *swatches = page->content()->findChild<QWidget *>(QStringLiteral("SchemeCircles"));
+        ASSERT_NE(swatches, nullptr);
+        page->scrollArea()->ensureWidgetVisible(swatches, 0, 200);
+        settle();
+        const int beforeScheme = bar->value();
+        ASSERT_GT(beforeScheme, 100);
+        const int swatchesAt = swatches->mapTo(page, QPoint(0, 0)).y();
+        QPushButton *swatch = nullptr;
+        for (QPushButton *b : swatches->findChildren<QPushButton *>())
+            if (b->objectName().startsWith(QStringLiteral("scheme_"))
+                && b->objectName() != QStringLiteral("scheme_") + theme->themeColorScheme.value())
+                swatch = b;
+        ASSERT_NE(swatch, nullptr);
+        QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+        settle();
+        clock.clock.advance(1000);
+        settle();
+        EXPECT_EQ(bar->value(), beforeScheme) << "after a colour scheme";
+        swatches = page->content()->findChild<QWidget *>(QStringLiteral("SchemeCircles"));
+        ASSERT_NE(swatches, nullptr);
+        EXPECT_EQ(swatches->mapTo(page, QPoint(0, 0)).y(), swatchesAt);
+
+        toggle = page->content()->findChild<QWidget *>(QStringLiteral("darkModeSwitch"));
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+        settle();
+        slider = page->content()->findChild<QSlider *>(QStringLiteral("FontSizeSlider"));
+        slider->setValue(100);
+        settle();
+        back();
+    }
+    testsupport::setDarkMode(*theme, false);
+}

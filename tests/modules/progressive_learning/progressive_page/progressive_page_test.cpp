@@ -36,12 +36,13 @@ TEST_F(ProgressivePageRunTest, AWholeRunByClicksFollowsEveryStageInTheTitleAndEn
     }
     ASSERT_TRUE(controller->isCompleted.value());
     settle();
-    // The finished run keeps the title of the stage it ended in, and the counter runs one past
-    // the last group.
+    // The finished run keeps the title of the stage it ended in, and the counter its last group
+    // (the index runs one past it).
     EXPECT_EQ(appBarTitle(), titles.last());
     EXPECT_EQ(appBarTitle(), ProgressiveLearningPage::stageTitle(controller->currentStage.value()));
     const int groups = int(controller->groups.value().size());
-    EXPECT_EQ(page()->_getProgressText(), QStringLiteral("第%1/%2组").arg(groups + 1).arg(groups));
+    EXPECT_EQ(controller->currentGroupIndex(), groups);
+    EXPECT_EQ(page()->_getProgressText(), QStringLiteral("第%1/%2组").arg(groups).arg(groups));
     EXPECT_EQ(page()->bodyKind(), ProgressiveLearningPage::BodyKind::completed);
     EXPECT_TRUE(titles.contains(QStringLiteral("单词预览")));
     EXPECT_TRUE(titles.contains(QStringLiteral("单词拼写")));

@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
+#include "global/services/font_size_service.h"
 #include "modules/learning_run/stage_scale_effect.h"
 #include "modules/traditional_learning/services/traditional_learning_sentence_service.h"
 #include "modules/traditional_learning/traditional_learning_page.h"
@@ -11,6 +12,7 @@
 #include "modules/traditional_learning/widgets/sentence_reconstruction_widget.h"
 #include "modules/traditional_learning/widgets/traditional_learning_widget.h"
 #include "support/frozen_animation_clock.h"
+#include "support/layout_probe.h"
 #include "support/test_env.h"
 #include "widgets/fade_rise.h"
 
@@ -21,6 +23,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -555,4 +559,106 @@ TEST_F(TraditionalPageTest, TheResultCardsAreOnScreenAfterEveryAnswer)
         }
         closeWindow();
     }
+}
+
+// The answer state is cleared a moment after "next" moves on; until then it is the previous
+// question's, and the page shows the new question unanswered, never the previous verdict.
+TEST_F(TraditionalPageTest, TheNextQuestionShowsUnansweredWhileThePreviousVerdictIsCleared)
+{
+    for (const bool pickMeanwhile : { false, true }) {
+        SCOPED_TRACE(pickMeanwhile ? "a pick during the wait" : "no pick");
+        serveWords(richWords());
+        openPage(QSize(1280, 720));
+        ASSERT_TRUE(click(QStringLiteral("option_1")));
+        ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+        step(400);
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        const QString nextPrompt = controller->questions.value().at(1).prompt;
+        ASSERT_TRUE(click(QStringLiteral("nextButton")));
+        for (int waited = 0; controller->currentQuestionIndex.value() == 0 && waited < 1000; waited += 10)
+            step(10);
+        ASSERT_EQ(controller->currentQuestionIndex.value(), 1);
+        EXPECT_TRUE(controller->showResult.value()) << "the verdict is cleared after the move, not with it";
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        EXPECT_FALSE(shown(QStringLiteral("LearningResultWidget")));
+        ASSERT_TRUE(shown<QLabel>(QStringLiteral("prompt")));
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("prompt"))->text(), nextPrompt);
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("请选择答案"));
+        if (pickMeanwhile) {
+            ASSERT_TRUE(click(QStringLiteral("option_3")));
+            EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("确定答案"));
+        }
+        step(TraditionalLearningController::answerClearMs - 30);
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        QWidget *view = page()->view();
+        step(40);
+        EXPECT_FALSE(controller->showResult.value());
+        EXPECT_FALSE(controller->correctAnswerIndex.value());
+        EXPECT_EQ(controller->selectedAnswerIndex.value(), pickMeanwhile ? std::optional<int>(3) : std::nullopt)
+            << "a pick on the new question is the learner's own";
+        EXPECT_EQ(page()->view(), view) << "the question shown does not change when the old state goes";
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(),
+            pickMeanwhile ? QStringLiteral("确定答案") : QStringLiteral("请选择答案"));
+        closeWindow();
+    }
+}
+
+// Slashing moves the following word into the same place: the page shows that word.
+TEST_F(TraditionalPageTest, SlashingAnUnansweredQuestionShowsTheWordThatMovesIntoItsPlace)
+{
+    serveWords(richWords());
+    openPage(QSize(1280, 720));
+    const QString following = controller->questions.value().at(1).prompt;
+    ASSERT_TRUE(click(QStringLiteral("slashAction")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kSlash) == 1; }));
+    // The reply is read on a later turn; the clock moves on only once the settle wait began.
+    for (int waited = 0; controller->questions.size() == 3 && waited < 2000; waited += 10)
+        step(10);
+    step(800);
+    ASSERT_EQ(controller->questions.size(), 2);
+    ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("prompt"))->text(), following);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("progressText"))->text(), QStringLiteral("1/2"));
+    closeWindow();
+}
+
+// Every card of the result page stands inside the window, wide and narrow, at every text step.
+TEST_F(TraditionalPageTest, TheResultPageFitsTheWindowWidth)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    struct Case {
+        QSize size;
+        double scale;
+    };
+    for (const Case c :
+        { Case{ QSize(1280, 720), 1.0 }, Case{ QSize(700, 760), 1.0 }, Case{ QSize(700, 760), 1.05 },
+            Case{ QSize(700, 760), FontSizeService::maxScale }, Case{ QSize(1280, 720), FontSizeService::maxScale } }) {
+        const QSize size = c.size;
+        SCOPED_TRACE(QStringLiteral("%1 px at %2").arg(size.width()).arg(c.scale).toStdString());
+        testsupport::runTask(fonts.setFontSizeValue(c.scale));
+        serveWords(richWords());
+        // The word's analysis and the learners' recordings still loading.
+        server->on("GET", QStringLiteral("/api/morph/smart-analysis"), testsupport::Response::neverAnswer());
+        server->on("POST", QStringLiteral("/api/word-pronunciations/word/query"), testsupport::Response::neverAnswer());
+        openPage(size);
+        ASSERT_TRUE(click(QStringLiteral("option_1")));
+        ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+        step(700);
+        settle();
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        for (int i = 0; i < 6; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+        EXPECT_EQ(testsupport::widgetsCutAtTheRight(page()->view()), QStringList());
+        for (QAbstractScrollArea *area : page()->view()->findChildren<QAbstractScrollArea *>()) {
+            if (!area->isVisible())
+                continue;
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << "nothing to scroll sideways: " << area->objectName().toStdString() << " "
+                << area->viewport()->width();
+        }
+        closeWindow();
+    }
+    testsupport::runTask(fonts.setFontSizeValue(1.0));
 }

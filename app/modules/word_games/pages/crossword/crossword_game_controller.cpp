@@ -239,6 +239,22 @@ void CrosswordGameController::selectWord(int index)
     _updateGridHighlights();
 }
 
+bool CrosswordGameController::selectNextUnsolvedWord()
+{
+    const int n = int(placedWords.size());
+    const int from = selectedWordIndex();
+    for (int step = 1; step <= n; ++step) {
+        const int index = ((from < 0 ? -1 : from) + step) % n;
+        if (index == from)
+            break;
+        if (!placedWords.value().at(index).isSolved) {
+            selectWord(index);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CrosswordGameController::_updateGridHighlights()
 {
     const QList<std::pair<int, int>> cells = cellsOf(selectedWordIndex());

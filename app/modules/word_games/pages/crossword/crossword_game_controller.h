@@ -43,6 +43,9 @@ public:
 
     QCoro::Task<> startNewGame();
     void selectWord(int index);
+    /// Enter: the first word after the selected one (round to the start) not yet solved; false
+    /// when every other word is solved.
+    bool selectNextUnsolvedWord();
     void onCellTap(int row, int column);
     void onInputChar(const QString &letter);
     void onDeleteChar();

@@ -331,6 +331,10 @@ void CrosswordGamePage::keyPressEvent(QKeyEvent *event)
         m_controller->onDeleteChar();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_controller->selectNextUnsolvedWord();
+        return;
+    }
     const QString letter = event->text().toUpper();
     // The keys of the on-screen keyboard, and Ё, which a cell takes as typed.
     if (letter.size() == 1
