@@ -2,12 +2,15 @@
 
 #include "framework/app_window.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/first_paint.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "framework/platform/font_file_pages.h"
 #include "global/services/network_monitor_service.h"
-#include "modules/feeds/feeds_page.h"
 #include "modules/dictionary/dictionary_page.h"
+#include "modules/feeds/feeds_page.h"
 #include "modules/home/home_controller.h"
 #include "modules/home/views/home_bottom_bar.h"
 #include "modules/home/views/home_sidebar.h"
@@ -24,6 +27,10 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int fontPagesSettleMs = 2000;
+}
 
 HomePage::HomePage(QWidget *parent) : QWidget(parent)
 {
@@ -49,6 +56,13 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(m_body));
+
+    // Once the home is on the screen, the font files' pages the start touched go back.
+    fw::afterFirstPaint(this, [this] {
+        fw::FontFilePages::release();
+        // And once the start's late texts (the first loads, their errors, the bars' slides) are drawn.
+        fw::Clock::instance().singleShot(fontPagesSettleMs, this, [] { fw::FontFilePages::release(); });
+    });
 
     if (m_controller) {
         selectTab(m_controller->currentTabIndex.value());
