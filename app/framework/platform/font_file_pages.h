@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QObject;
+
 namespace fw {
 
 /// Hands back the pages of the font files FreeType maps (the two CJK collections are 20 MB each)
@@ -16,7 +18,12 @@ public:
 
     /// Releases what the font mappings hold now; the kilobytes they held before.
     static qint64 release();
-    /// What the font mappings hold now, in kilobytes (from /proc/self/smaps; 0 elsewhere).
+    /// Releases whenever the font mappings have read nothing in for `stillMs`, looking every
+    /// `checkMs` on fw::Clock, until `watchMs` after the call (or until `context` goes): the start's
+    /// late texts (the first loads, their errors, the bars' slides) read pages in at times nothing
+    /// announces.
+    static void releaseWhenStill(QObject *context, int checkMs = 500, int stillMs = 1000, int watchMs = 10000);
+    /// What the font mappings hold now, in kilobytes (from /proc/self/pagemap; 0 elsewhere).
     static qint64 residentKb();
 };
 

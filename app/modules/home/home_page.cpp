@@ -2,7 +2,6 @@
 
 #include "framework/app_window.h"
 #include "framework/async.h"
-#include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/first_paint.h"
 #include "framework/modal_layer.h"
@@ -27,10 +26,6 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int fontPagesSettleMs = 2000;
-}
 
 HomePage::HomePage(QWidget *parent) : QWidget(parent)
 {
@@ -57,11 +52,11 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(m_body));
 
-    // Once the home is on the screen, the font files' pages the start touched go back.
+    // Once the home is on the screen, the font files' pages the start read in go back, and again
+    // whenever its late texts have read more in.
     fw::afterFirstPaint(this, [this] {
         fw::FontFilePages::release();
-        // And once the start's late texts (the first loads, their errors, the bars' slides) are drawn.
-        fw::Clock::instance().singleShot(fontPagesSettleMs, this, [] { fw::FontFilePages::release(); });
+        fw::FontFilePages::releaseWhenStill(this);
     });
 
     if (m_controller) {

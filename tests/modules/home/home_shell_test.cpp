@@ -67,7 +67,7 @@ TEST_F(HomeShellTest, BarsFollowTheWindowWidth)
 }
 
 // Text drawn once the home is on the screen (the start's late loads and their errors) reads font
-// pages in; the home hands them back two seconds after its first frame.
+// pages in; the home hands them back once they have held still for a second.
 TEST_F(HomeShellTest, TheFontPagesTheStartReadInGoBackOnceTheHomeIsDrawn)
 {
     fw::ScopedManualClock manual;
@@ -87,7 +87,8 @@ TEST_F(HomeShellTest, TheFontPagesTheStartReadInGoBackOnceTheHomeIsDrawn)
     const qint64 touched = fw::FontFilePages::residentKb();
     if (touched == 0)
         GTEST_SKIP() << "no font file is mapped here";
-    manual.clock.advance(2000);
+    for (int i = 0; i < 3; ++i)
+        manual.clock.advance(500);
     EXPECT_LT(fw::FontFilePages::residentKb(), touched / 4);
 }
 
