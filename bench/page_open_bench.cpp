@@ -513,7 +513,8 @@ void BM_Route(benchmark::State &state, const QString &name)
 }
 
 // The first web page of the process, then a second one: the first frame (the page under its
-// loading cover), the first load progress and the load's end of each, from the navigation call.
+// loading cover, before the engine starts), the first load progress and the load's end of each,
+// from the navigation call.
 // One run: only the first is first.
 struct WebOpen {
     double firstFrameMs = -1;
@@ -540,6 +541,8 @@ WebOpen openWebPage(const QString &url)
             return now != before ? now : nullptr;
         });
     QPointer<WebViewPage> page = qobject_cast<WebViewPage *>(nav().currentPage());
+    // The view follows the loading frame.
+    testsupport::waitUntil([page] { return !page || page->webViewController() || !page->isLoading(); }, 30000);
     fw::WebView *view = page ? page->webViewController() : nullptr;
     out.engine = view != nullptr;
     if (view) {

@@ -1,12 +1,14 @@
 #include "framework/navigator.h"
 
 #include "framework/async.h"
+#include "framework/first_paint.h"
 #include "framework/log_sink.h"
 #include "framework/page_transition.h"
 #include "framework/picture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -18,6 +20,8 @@ namespace fw {
 namespace {
 
 constexpr int kMaxRedirects = 10;
+// Set on a page once its first paint is on the screen.
+const char *const shownOnScreen = "fw.shownOnScreen";
 const QString kUnknownName = QStringLiteral("/404");
 
 QString decode(QString text, bool plusIsSpace)
@@ -490,7 +494,15 @@ QPixmap Navigator::snapshot() const
 {
     if (!m_animationsEnabled || !m_host || !m_host->isVisible() || !m_host->currentWidget())
         return {};
-    return fw::grabPicture(m_host->currentWidget());
+    // A page that has been on the screen is copied from there: painting it again for its picture
+    // (the whole home, say) held the transition's first frame.
+    QWidget *page = m_host->currentWidget();
+    if (page->property(shownOnScreen).toBool()) {
+        QPixmap shown = fw::shownPicture(page);
+        if (!shown.isNull())
+            return shown;
+    }
+    return fw::grabPicture(page);
 }
 
 void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBack)
@@ -501,6 +513,14 @@ void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBa
     // Still in the host here: leavers are disposed of after this.
     QWidget *previous = m_host->currentWidget();
     m_host->setCurrentWidget(page);
+    if (!page->property(shownOnScreen).isValid()) {
+        page->setProperty(shownOnScreen, false);
+        QPointer<QWidget> painted(page);
+        fw::afterFirstPaint(page, [painted] {
+            if (painted)
+                painted->setProperty(shownOnScreen, true);
+        });
+    }
     if (!leaving.isNull())
         PageTransition::play(m_host, leaving, transition, isBack, previous == page ? nullptr : previous);
 }

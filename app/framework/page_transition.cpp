@@ -14,10 +14,17 @@ namespace fw {
 
 namespace {
 
+// The first frame of a change already shows its first step: a frame the same as the one before
+// would keep the learner waiting one more frame for the change to show.
+constexpr int firstStepMs = 16;
+
 QLabel *overlay(QStackedWidget *host, const QPixmap &pixmap)
 {
     auto *label = new QLabel(host);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A picture of the screen covers all below it: what it covers is not painted each frame.
+    label->setAttribute(
+        Qt::WA_OpaquePaintEvent, !pixmap.hasAlphaChannel() && pixmap.deviceIndependentSize().toSize() == host->size());
     label->setPixmap(pixmap);
     label->setGeometry(host->rect());
     label->show();
@@ -35,6 +42,7 @@ QAbstractAnimation *animate(QObject *target, const QByteArray &property, const Q
     animation->setEasingCurve(curve);
     QObject::connect(animation, &QPropertyAnimation::finished, deleteAfter, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    animation->setCurrentTime(qMin(firstStepMs, ms));
     return animation;
 }
 
@@ -91,6 +99,19 @@ void PageTransition::setLeaveStyle(QWidget *page, Transition kind, int durationM
     page->setProperty(kLeaveCurve, int(curve));
 }
 
+namespace {
+
+// Puts the change's first frame on the screen now: work the new page queues for the next turns
+// (its loads, its services) would otherwise come before it.
+QAbstractAnimation *shownAtOnce(QStackedWidget *host, QAbstractAnimation *animation)
+{
+    if (animation && host->isVisible())
+        host->repaint();
+    return animation;
+}
+
+} // namespace
+
 QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &leaving, Transition transition,
                                          bool isBack, QWidget *leavingPage)
 {
@@ -104,7 +125,7 @@ QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &le
         const int ms = timing.ms > 0 ? timing.ms : defaultSlideMs;
         if (isBack) {
             QLabel *old = overlay(host, leaving);
-            return animate(old, "pos", QPoint(0, 0), QPoint(width, 0), ms, timing.curve, old);
+            return shownAtOnce(host, animate(old, "pos", QPoint(0, 0), QPoint(width, 0), ms, timing.curve, old));
         }
         QWidget *page = host->currentWidget();
         if (!page)
@@ -115,13 +136,13 @@ QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &le
         QLabel *incoming = overlay(host, fw::grabPicture(page));
         incoming->setParent(under);
         incoming->show();
-        return animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), ms, timing.curve, under);
+        return shownAtOnce(host, animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), ms, timing.curve, under));
     }
     const int ms = timing.ms > 0 ? timing.ms : defaultFadeMs;
     QLabel *old = overlay(host, leaving);
     auto *effect = new QGraphicsOpacityEffect(old);
     old->setGraphicsEffect(effect);
-    return animate(effect, "opacity", 1.0, 0.0, ms, timing.curve, old);
+    return shownAtOnce(host, animate(effect, "opacity", 1.0, 0.0, ms, timing.curve, old));
 }
 
 } // namespace fw

@@ -1,6 +1,47 @@
 #include "framework/picture.h"
 
+#include <QBackingStore>
+#include <QImage>
+#include <QWindow>
+
 namespace fw {
+
+namespace {
+
+// Whether `layer`, stacked above, shows something over `rect` (in the coordinates of `top`): it
+// fills its background there, or a shown child of it lies there.
+bool showsWidgetIn(QWidget *layer, QWidget *top, const QRect &rect)
+{
+    if (!layer->isVisible() || layer->isWindow()
+        || !QRect(layer->mapTo(top, QPoint(0, 0)), layer->size()).intersects(rect))
+        return false;
+    if (layer->autoFillBackground())
+        return true;
+    for (QObject *child : layer->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto *widget = static_cast<QWidget *>(child);
+        if (widget->isVisible() && !widget->isWindow()
+            && QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+// Whether a sibling stacked above `widget` or above one of its ancestors shows something over `rect`.
+bool coveredAbove(QWidget *widget, QWidget *top, const QRect &rect)
+{
+    for (QWidget *w = widget; w && w != top; w = w->parentWidget()) {
+        const QObjectList &siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            if (siblings.at(i)->isWidgetType() && showsWidgetIn(static_cast<QWidget *>(siblings.at(i)), top, rect))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 QPixmap grabPicture(QWidget *widget)
 {
@@ -9,6 +50,33 @@ QPixmap grabPicture(QWidget *widget)
     QPixmap picture = widget->grab();
     // Qt lays out more than the pictured widget (its window's pending layouts too).
     restoreStrandedUpdates(widget->window());
+    return picture;
+}
+
+QPixmap shownPicture(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return {};
+    QWidget *top = widget->window();
+    const QWindow *native = top->windowHandle();
+    QBackingStore *store = top->backingStore();
+    if (!native || !native->isExposed() || !store)
+        return {};
+    QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QRect rect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    if (coveredAbove(widget, top, rect))
+        return {};
+    const auto *image = static_cast<const QImage *>(device);
+    const qreal ratio = image->devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    if (!image->rect().contains(pixels))
+        return {};
+    // What the screen shows is opaque: without an alpha channel, whatever covers the widget with
+    // this picture can say so and spare painting what lies below.
+    QPixmap picture = QPixmap::fromImage(image->copy(pixels).convertToFormat(QImage::Format_RGB32));
+    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 

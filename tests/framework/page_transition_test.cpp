@@ -1,10 +1,12 @@
 #include "framework/navigator.h"
 #include "framework/page_transition.h"
+#include "framework/picture.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -144,6 +146,85 @@ TEST(PageTransition, TheNavigatorHandsThePagesOver)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->duration(), 350);
     EXPECT_EQ(runTask(std::move(pushed), 2000), QVariant(7));
+}
+
+/// A page that counts its paints.
+class CountedPage : public QWidget {
+public:
+    explicit CountedPage(QColor colour) : m_colour(colour) { }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// A push from a page that is on the screen: its picture is copied from there, the change's first
+// frame is on the screen when the call returns and already shows the slide's first step, and the
+// page the slide covers is not painted under it frame after frame.
+TEST(PageTransition, AChangeStartsFromWhatTheScreenShowsAndShowsItsFirstStepAtOnce)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *host = new QStackedWidget(&window);
+    host->resize(400, 300);
+    fw::Navigator nav;
+    nav.setHost(host);
+    auto *home = new CountedPage(Qt::darkBlue);
+    nav.setRoutes({ fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } } });
+    window.show();
+    nav.offAllNamed(QStringLiteral("/home"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+    testsupport::spinEvents(0); // the turn after the first paint: it is on the screen
+
+    auto *detail = new CountedPage(Qt::darkRed);
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    const int homePaints = home->paints;
+    auto pushed = nav.to(
+        [detail](const fw::RouteContext &) { return detail; }, {}, {}, QStringLiteral("/detail"), Transition::Slide);
+    EXPECT_EQ(home->paints, homePaints) << "the leaving page is not painted again for its picture";
+    auto *animation = host->findChild<QPropertyAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    auto *incoming = qobject_cast<QLabel *>(animation->targetObject());
+    ASSERT_NE(incoming, nullptr);
+    auto *under = qobject_cast<QLabel *>(incoming->parentWidget());
+    ASSERT_NE(under, nullptr);
+    EXPECT_FALSE(under->pixmap().hasAlphaChannel());
+    EXPECT_TRUE(under->testAttribute(Qt::WA_OpaquePaintEvent)) << "what it covers is not painted";
+    const QImage leaving = under->pixmap().toImage();
+    EXPECT_EQ(leaving.pixelColor(200, 150), QColor(Qt::darkBlue)) << "the picture is the leaving page";
+    EXPECT_LT(incoming->x(), host->width()) << "the first frame already moves";
+    EXPECT_GT(incoming->x(), 0);
+    // That frame is on the screen before any later turn: the new page's edge shows at the right.
+    const QImage screen = fw::shownPicture(host).toImage();
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screen.pixelColor(host->width() - 4, 150), QColor(Qt::darkRed));
+    EXPECT_EQ(screen.pixelColor(4, 150), QColor(Qt::darkBlue));
+
+    Paints later;
+    incoming->installEventFilter(&later);
+    const int detailPaints = detail->paints; // its picture for the slide
+    for (int t : { 60, 120, 180 }) {
+        animation->setCurrentTime(t);
+        testsupport::spinEvents(0);
+    }
+    EXPECT_GT(later.count, 0) << "the slide moves on";
+    EXPECT_EQ(detail->paints, detailPaints) << "the page under the slide is not painted frame after frame";
+    animation->setCurrentTime(animation->duration());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return detail->paints > detailPaints; }, 2000)) << "shown once it is done";
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "framework/platform/module_path.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFuture>
 #include <QPluginLoader>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <dlfcn.h>
 #include <exception>
@@ -26,6 +29,8 @@ struct Detection {
 
 Detection g_detection;
 bool g_enabled = true;
+// The pool thread's load of the module, while one runs.
+QFuture<void> g_loading;
 
 bool switchedOffByEnvironment()
 {
@@ -81,7 +86,36 @@ void detect()
     fw::taggedLog(logTag, QStringLiteral("网页视图模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), {},
         fw::LogSeverity::info);
 }
+
+// The loader's work for the module and the engine's libraries, on the calling thread. The handle
+// is kept: the plug-in loader on the UI thread then finds everything loaded. A file that cannot be
+// loaded is left to that loader, which names the reason.
+void loadLibraries(const QByteArray &path)
+{
+    ::dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+}
 } // namespace
+
+bool WebViewFactory::isDetected()
+{
+    // Switched off or missing: telling so loads nothing.
+    if (!g_detection.done && (!g_enabled || switchedOffByEnvironment() || !QFileInfo::exists(modulePath())))
+        detect();
+    return g_detection.done;
+}
+
+QCoro::Task<bool> WebViewFactory::prepare()
+{
+    if (!isDetected()) {
+        if (!g_loading.isRunning()) {
+            const QByteArray file = QFile::encodeName(modulePath());
+            g_loading = QtConcurrent::run([file] { loadLibraries(file); });
+        }
+        QFuture<void> loading = g_loading;
+        co_await loading;
+    }
+    co_return isAvailable();
+}
 
 bool WebViewFactory::isAvailable()
 {

@@ -2,6 +2,8 @@
 
 #include "framework/platform/web_view.h"
 
+#include <QCoroTask>
+
 #include <memory>
 
 class QUrl;
@@ -18,6 +20,15 @@ namespace fw {
 class WebViewFactory {
 public:
     static bool isAvailable();
+    /// Whether isAvailable() answers without loading the engine: it was looked for already, or it
+    /// is switched off or its module is missing (which this finds).
+    static bool isDetected();
+    /// Looks for the engine without holding the UI thread: the module and the engine's libraries
+    /// are loaded (mapped, relocated, their initialisers run) on a pool thread, then taken on this
+    /// thread; completes with isAvailable(). Calls made while a load runs share it. The engine's
+    /// own start (its profile and helper process) stays on the UI thread, where Qt WebEngine
+    /// requires it, when the first view is created.
+    static QCoro::Task<bool> prepare();
     /// A view parented to `parent`, or null when the engine cannot run. Delete it before its parent
     /// goes (keep the pointer in the parent) or release it to the parent.
     static std::unique_ptr<WebView> create(QWidget *parent = nullptr);

@@ -3,11 +3,13 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_paint.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "framework/platform/font_file_pages.h"
 #include "global/services/network_monitor_service.h"
-#include "modules/feeds/feeds_page.h"
 #include "modules/dictionary/dictionary_page.h"
+#include "modules/feeds/feeds_page.h"
 #include "modules/home/home_controller.h"
 #include "modules/home/views/home_bottom_bar.h"
 #include "modules/home/views/home_sidebar.h"
@@ -49,6 +51,13 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(m_body));
+
+    // Once the home is on the screen, the font files' pages the start read in go back, and again
+    // whenever its late texts have read more in.
+    fw::afterFirstPaint(this, [this] {
+        fw::FontFilePages::release();
+        fw::FontFilePages::releaseWhenStill(this);
+    });
 
     if (m_controller) {
         selectTab(m_controller->currentTabIndex.value());

@@ -4,6 +4,8 @@
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
+#include "framework/async.h"
+#include "framework/first_paint.h"
 #include "framework/platform/url_opener.h"
 #include "framework/platform/web_view_factory.h"
 #include "modules/webview/views/web_loading_overlay.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -110,38 +113,66 @@ WebViewPage::~WebViewPage()
 void WebViewPage::buildBody(QWidget *body)
 {
     // One grid cell holds the layers: the view (or the fallback) under the overlay.
-    auto *stack = new QGridLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QGridLayout(body);
+    m_stack->setContentsMargins(0, 0, 0, 0);
     const QUrl address(url, QUrl::StrictMode);
-    const bool allowed = fw::WebViewFactory::isAllowedUrl(address);
-    if (!allowed) {
+    if (!fw::WebViewFactory::isAllowedUrl(address)) {
         LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"),
             LogLevel::warn);
-    } else if (fw::WebViewFactory::isAvailable()) {
-        m_webView = fw::WebViewFactory::create(body);
-    }
-    if (!m_webView) {
-        m_fallback = buildFallback(!allowed);
-        stack->addWidget(m_fallback, 0, 0);
-        // Nothing would ever load: no endless loading overlay.
-        m_isLoading = false;
-        ThemeWatch::onThemeChanged(this, [this, stack, refused = !allowed] {
-            delete m_fallback;
-            m_fallback = buildFallback(refused);
-            stack->addWidget(m_fallback, 0, 0);
-        });
+        showFallback(true);
         return;
     }
-    stack->addWidget(m_webView.get(), 0, 0);
+    if (fw::WebViewFactory::isDetected() && !fw::WebViewFactory::isAvailable()) {
+        showFallback(false);
+        return;
+    }
+    // The loading frame first: the engine's libraries load and its first view starts after it.
     m_overlay = new WebLoadingOverlay;
-    stack->addWidget(m_overlay, 0, 0);
+    m_stack->addWidget(m_overlay, 0, 0);
+    QPointer<WebViewPage> self(this);
+    fw::afterFirstPaint(m_overlay, [self] {
+        if (self)
+            fw::fireAndForget(self->attachView(), QStringLiteral("WebViewPage attach"));
+    });
+}
+
+QCoro::Task<> WebViewPage::attachView()
+{
+    QPointer<WebViewPage> self(this);
+    const bool available = co_await fw::WebViewFactory::prepare();
+    if (!self || m_webView || m_fallback)
+        co_return;
+    if (available)
+        m_webView = fw::WebViewFactory::create(m_overlay->parentWidget());
+    if (!m_webView) {
+        delete m_overlay;
+        m_overlay = nullptr;
+        showFallback(false);
+        co_return;
+    }
+    m_stack->addWidget(m_webView.get(), 0, 0);
+    m_overlay->raise();
     connect(m_webView.get(), &fw::WebView::loadStarted, this, [this] {
         setProgress(0);
         setLoading(true);
     });
     connect(m_webView.get(), &fw::WebView::loadProgress, this, [this](int percent) { setProgress(percent); });
     connect(m_webView.get(), &fw::WebView::loadFinished, this, [this](bool) { setLoading(false); });
-    m_webView->load(address);
+    m_webView->load(QUrl(url, QUrl::StrictMode));
+    Q_EMIT webViewAttached();
+}
+
+void WebViewPage::showFallback(bool refused)
+{
+    m_fallback = buildFallback(refused);
+    m_stack->addWidget(m_fallback, 0, 0);
+    // Nothing would ever load: no endless loading overlay.
+    m_isLoading = false;
+    ThemeWatch::onThemeChanged(this, [this, refused] {
+        delete m_fallback;
+        m_fallback = buildFallback(refused);
+        m_stack->addWidget(m_fallback, 0, 0);
+    });
 }
 
 QWidget *WebViewPage::buildFallback(bool refused)

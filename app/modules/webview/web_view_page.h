@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
 class QAbstractButton;
+class QGridLayout;
 class QLabel;
 class UnifiedAppBar;
 class WebLoadingOverlay;
@@ -15,7 +17,9 @@ class WebView;
 
 /// Shows one web address under a title: the standard app bar (back, and an action that opens the
 /// address in the system browser) over an in-app web view, covered by a loading overlay until
-/// the page has loaded. Callers push it as a page of its own.
+/// the page has loaded. Callers push it as a page of its own. The overlay shows in the page's
+/// first frame; the view is made once that frame is on the screen (the first one starts the
+/// engine), and webViewAttached() tells when.
 ///
 /// Only http and https addresses are shown or handed to the browser; the view refuses any other
 /// navigation inside the page too. Where the web engine cannot run, the body shows the address
@@ -33,7 +37,8 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     int progress() const { return m_progress; }
-    /// The in-app view; null where the engine cannot run or the address was refused.
+    /// The in-app view; null where the engine cannot run or the address was refused, and until
+    /// the page's first frame has been shown.
     fw::WebView *webViewController() const { return m_webView.get(); }
 
     UnifiedAppBar *appBar() const { return m_appBar; }
@@ -42,15 +47,22 @@ public:
     /// The body shown instead of a web view (null while a view shows the page).
     QWidget *fallbackPanel() const { return m_fallback; }
 
+Q_SIGNALS:
+    /// The view is made and loading the address.
+    void webViewAttached();
+
 private:
     void _openInExternalBrowser();
     void buildBody(QWidget *body);
+    QCoro::Task<> attachView();
+    void showFallback(bool refused);
     QWidget *buildFallback(bool refused);
     void setProgress(int percent);
     void setLoading(bool loading);
 
     std::unique_ptr<fw::WebView> m_webView;
     // Children of this page.
+    QGridLayout *m_stack = nullptr;
     UnifiedAppBar *m_appBar = nullptr;
     QAbstractButton *m_browserAction = nullptr;
     WebLoadingOverlay *m_overlay = nullptr;

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "framework/clock.h"
+#include "framework/platform/font_file_pages.h"
 #include "global/services/app_lifecycle_service.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/feeds_page.h"
@@ -16,6 +17,7 @@
 #include "support/log_capture.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStackedWidget>
 
 using testsupport::spinEvents;
@@ -62,6 +64,32 @@ TEST_F(HomeShellTest, BarsFollowTheWindowWidth)
     QTest::mouseClick(home->sidebar(), Qt::LeftButton, {}, home->sidebar()->itemRect(1).center());
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 1);
     EXPECT_NE(qobject_cast<ReadingPage *>(home->tabStack()->currentWidget()), nullptr) << "the reading tab";
+}
+
+// Text drawn once the home is on the screen (the start's late loads and their errors) reads font
+// pages in; the home hands them back once they have held still for a second.
+TEST_F(HomeShellTest, TheFontPagesTheStartReadInGoBackOnceTheHomeIsDrawn)
+{
+    fw::ScopedManualClock manual;
+    HomePage *home = openHome(QSize(1280, 720));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([home] { return home->isVisible(); }));
+    spinEvents(20); // the turn after the first paint
+    QImage late(320, 48, QImage::Format_RGB32);
+    late.fill(Qt::white);
+    {
+        QPainter painter(&late);
+        QFont font = home->font();
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.drawText(late.rect(), Qt::AlignCenter, QStringLiteral("鹦鹉螺与蜻蜓"));
+    }
+    const qint64 touched = fw::FontFilePages::residentKb();
+    if (touched == 0)
+        GTEST_SKIP() << "no font file is mapped here";
+    for (int i = 0; i < 3; ++i)
+        manual.clock.advance(500);
+    EXPECT_LT(fw::FontFilePages::residentKb(), touched / 4);
 }
 
 TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)

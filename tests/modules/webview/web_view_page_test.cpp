@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <dlfcn.h>
+
 namespace {
 
 using testsupport::FakeServer;
@@ -53,7 +55,7 @@ TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
     window->resize(800, 600);
     WebViewPage *page = open(server.url(QStringLiteral("/xy/yhxy.html")).toString(), QStringLiteral("用户服务协议"));
     ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->webViewController(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([page] { return page->webViewController() != nullptr; }, 20000));
     EXPECT_EQ(page->appBar()->title(), QStringLiteral("用户服务协议"));
     EXPECT_EQ(page->browserAction()->toolTip(), QStringLiteral("在浏览器中打开"));
     WebLoadingOverlay *overlay = page->loadingOverlay();
@@ -83,6 +85,57 @@ TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
     render(QStringLiteral("web_loaded_light"));
     setDark(true);
     render(QStringLiteral("web_loaded_dark"));
+}
+
+TEST_F(WebViewPageTest, TheLoadingFrameIsOnTheScreenBeforeTheEngineLoadsAndItsViewFollows)
+{
+    fw::WebViewFactory::setEnabled(true);
+    if (::dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    if (fw::WebViewFactory::isDetected())
+        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
+    FakeServer server;
+    server.on("GET", QStringLiteral("/first.html"),
+        Response::html(200, "<!doctype html><html><body><p>第一页</p></body></html>"));
+    window->resize(800, 600);
+    replaceAll(QStringLiteral("/blank"));
+    auto *built = new WebViewPage(server.url(QStringLiteral("/first.html")).toString(), QStringLiteral("网页"));
+    ASSERT_NE(built->loadingOverlay(), nullptr) << "the loading frame is there from the start";
+    EXPECT_EQ(built->webViewController(), nullptr);
+    EXPECT_TRUE(built->isLoading());
+
+    // What the overlay's first paint finds: neither the engine's libraries nor a view yet.
+    struct FirstPaint : QObject {
+        bool painted = false;
+        bool engineLoaded = false;
+        bool viewMade = false;
+        WebViewPage *page = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                engineLoaded = ::dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+                viewMade = page->webViewController() != nullptr;
+            }
+            return false;
+        }
+    } first;
+    first.page = built;
+    built->loadingOverlay()->installEventFilter(&first);
+    QSignalSpy attached(built, &WebViewPage::webViewAttached);
+    fw::fireAndForget(
+        nav().to([built](const fw::RouteContext &) -> QWidget * { return built; }), QStringLiteral("test open"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.painted; }, 5000));
+    EXPECT_FALSE(first.engineLoaded);
+    EXPECT_FALSE(first.viewMade);
+    EXPECT_TRUE(attached.isEmpty());
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !attached.isEmpty(); }, 20000));
+    ASSERT_NE(built->webViewController(), nullptr);
+    EXPECT_TRUE(fw::WebViewFactory::isAvailable());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !built->isLoading(); }, 20000));
+    EXPECT_FALSE(built->loadingOverlay()->isVisible());
+    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/first.html")), 1);
 }
 
 TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserAction)
