@@ -138,6 +138,30 @@ TEST_F(WebViewPageTest, TheLoadingFrameIsOnTheScreenBeforeTheEngineLoadsAndItsVi
     EXPECT_EQ(server.requestCount("GET", QStringLiteral("/first.html")), 1);
 }
 
+TEST_F(WebViewPageTest, AModuleThatFailsToLoadAfterTheLoadingFrameTurnsItIntoTheAddressPanel)
+{
+    const QByteArray before = qgetenv("ZORVIK_WEBVIEW_MODULE");
+    qputenv("ZORVIK_WEBVIEW_MODULE", "/etc/hostname"); // there, but no module
+    fw::WebViewFactory::setEnabled(true);
+    ASSERT_FALSE(fw::WebViewFactory::isDetected()) << "a file that is there is tried";
+    window->resize(800, 600);
+    WebViewPage *page = open(QStringLiteral("https://web.zorvik.example/xy/yhxy.html"), QStringLiteral("用户服务协议"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([page] { return page->fallbackPanel() != nullptr; }, 10000));
+    EXPECT_EQ(page->loadingOverlay(), nullptr) << "no endless loading frame";
+    EXPECT_EQ(page->webViewController(), nullptr);
+    EXPECT_FALSE(page->isLoading());
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(page->fallbackPanel()->isVisible());
+    EXPECT_TRUE(showsText(page->fallbackPanel(), QStringLiteral("https://web.zorvik.example/xy/yhxy.html")));
+    EXPECT_TRUE(fw::WebViewFactory::unavailableReason().contains(QStringLiteral("模块加载失败")));
+    if (before.isEmpty())
+        qunsetenv("ZORVIK_WEBVIEW_MODULE");
+    else
+        qputenv("ZORVIK_WEBVIEW_MODULE", before);
+    fw::WebViewFactory::setEnabled(false);
+}
+
 TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserAction)
 {
     const QString url = QStringLiteral("https://web.zorvik.example/xy/ysxy.html");
