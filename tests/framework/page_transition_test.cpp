@@ -227,4 +227,37 @@ TEST(PageTransition, AChangeStartsFromWhatTheScreenShowsAndShowsItsFirstStepAtOn
     ASSERT_TRUE(testsupport::waitUntil([&] { return detail->paints > detailPaints; }, 2000)) << "shown once it is done";
 }
 
+// A fade from a page on the screen shows both pages blended: the picture it fades out covers
+// nothing it would hide.
+TEST(PageTransition, AFadeFromWhatTheScreenShowsBlendsThePages)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *host = new QStackedWidget(&window);
+    host->resize(400, 300);
+    fw::Navigator nav;
+    nav.setHost(host);
+    auto *home = new CountedPage(QColor(0, 0, 200));
+    nav.setRoutes({ fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } } });
+    window.show();
+    nav.offAllNamed(QStringLiteral("/home"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+    testsupport::spinEvents(0);
+
+    auto *detail = new CountedPage(QColor(200, 0, 0));
+    auto pushed = nav.to(
+        [detail](const fw::RouteContext &) { return detail; }, {}, {}, QStringLiteral("/detail"), Transition::Fade);
+    auto *animation = host->findChild<QPropertyAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    animation->setCurrentTime(animation->duration() / 8); // a third of the way on the curve
+    testsupport::spinEvents(0);
+    const QColor mid = fw::shownPicture(host).toImage().pixelColor(200, 150);
+    EXPECT_GT(mid.red(), 30) << "the new page shows through";
+    EXPECT_GT(mid.blue(), 30) << "the old page is still there";
+    animation->setCurrentTime(animation->duration());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return host->findChildren<QLabel *>().isEmpty(); }, 2000));
+    testsupport::spinEvents(0);
+    EXPECT_EQ(fw::shownPicture(host).toImage().pixelColor(200, 150), QColor(200, 0, 0));
+}
+
 } // namespace

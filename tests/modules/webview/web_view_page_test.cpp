@@ -42,51 +42,8 @@ protected:
     fw::FakeUrlOpener browser; // receives what the app hands to the system browser, so no browser starts
 };
 
-TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
-{
-    fw::WebViewFactory::setEnabled(true);
-    if (!fw::WebViewFactory::isAvailable())
-        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
-    FakeServer server;
-    server.on("GET", QStringLiteral("/xy/yhxy.html"),
-              Response::html(200, "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
-                                  "<body style=\"font-family:sans-serif;padding:24px\"><h2>用户服务协议</h2>"
-                                  "<p>Zorvik 用户服务协议正文。</p></body></html>"));
-    window->resize(800, 600);
-    WebViewPage *page = open(server.url(QStringLiteral("/xy/yhxy.html")).toString(), QStringLiteral("用户服务协议"));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([page] { return page->webViewController() != nullptr; }, 20000));
-    EXPECT_EQ(page->appBar()->title(), QStringLiteral("用户服务协议"));
-    EXPECT_EQ(page->browserAction()->toolTip(), QStringLiteral("在浏览器中打开"));
-    WebLoadingOverlay *overlay = page->loadingOverlay();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->isVisible());
-    EXPECT_TRUE(page->isLoading());
-    EXPECT_TRUE(showsText(overlay, QStringLiteral("正在加载资源...")));
-
-    // The overlay reads each step the view reports.
-    QList<QPair<int, int>> seen;
-    QObject::connect(page->webViewController(), &fw::WebView::loadProgress, page,
-                     [&seen, overlay](int percent) { seen.append({percent, overlay->progress()}); });
-    QSignalSpy finished(page->webViewController(), &fw::WebView::loadFinished);
-    if (finished.isEmpty()) {
-        render(QStringLiteral("web_loading_light")); // the overlay over the starting engine
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !finished.isEmpty(); }, 20000));
-    ASSERT_FALSE(seen.isEmpty());
-    for (const auto &[reported, shown] : seen)
-        EXPECT_EQ(shown, reported);
-    EXPECT_EQ(seen.last().first, 100);
-    EXPECT_FALSE(page->isLoading());
-    EXPECT_FALSE(overlay->isVisible());
-    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/xy/yhxy.html")), 1);
-
-    testsupport::spinEvents(800); // the first frame follows the end of loading
-    render(QStringLiteral("web_loaded_light"));
-    setDark(true);
-    render(QStringLiteral("web_loaded_dark"));
-}
-
+// First in the file: the program runs its tests in this order, and the engine, once loaded,
+// stays.
 TEST_F(WebViewPageTest, TheLoadingFrameIsOnTheScreenBeforeTheEngineLoadsAndItsViewFollows)
 {
     fw::WebViewFactory::setEnabled(true);
@@ -136,6 +93,77 @@ TEST_F(WebViewPageTest, TheLoadingFrameIsOnTheScreenBeforeTheEngineLoadsAndItsVi
     ASSERT_TRUE(testsupport::waitUntil([&] { return !built->isLoading(); }, 20000));
     EXPECT_FALSE(built->loadingOverlay()->isVisible());
     EXPECT_EQ(server.requestCount("GET", QStringLiteral("/first.html")), 1);
+}
+
+TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
+{
+    fw::WebViewFactory::setEnabled(true);
+    if (!fw::WebViewFactory::isAvailable())
+        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
+    FakeServer server;
+    server.on("GET", QStringLiteral("/xy/yhxy.html"),
+        Response::html(200,
+            "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+            "<body style=\"font-family:sans-serif;padding:24px\"><h2>用户服务协议</h2>"
+            "<p>Zorvik 用户服务协议正文。</p></body></html>"));
+    window->resize(800, 600);
+    WebViewPage *page = open(server.url(QStringLiteral("/xy/yhxy.html")).toString(), QStringLiteral("用户服务协议"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([page] { return page->webViewController() != nullptr; }, 20000));
+    EXPECT_EQ(page->appBar()->title(), QStringLiteral("用户服务协议"));
+    EXPECT_EQ(page->browserAction()->toolTip(), QStringLiteral("在浏览器中打开"));
+    WebLoadingOverlay *overlay = page->loadingOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(showsText(overlay, QStringLiteral("正在加载资源...")));
+
+    // The overlay reads each step the view reports.
+    QList<QPair<int, int>> seen;
+    QObject::connect(page->webViewController(), &fw::WebView::loadProgress, page, [&seen, overlay](int percent) {
+        seen.append({ percent, overlay->progress() });
+    });
+    QSignalSpy finished(page->webViewController(), &fw::WebView::loadFinished);
+    if (finished.isEmpty()) {
+        render(QStringLiteral("web_loading_light")); // the overlay over the starting engine
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !finished.isEmpty(); }, 20000));
+    ASSERT_FALSE(seen.isEmpty());
+    for (const auto &[reported, shown] : seen)
+        EXPECT_EQ(shown, reported);
+    EXPECT_EQ(seen.last().first, 100);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/xy/yhxy.html")), 1);
+
+    testsupport::spinEvents(800); // the first frame follows the end of loading
+    render(QStringLiteral("web_loaded_light"));
+    setDark(true);
+    render(QStringLiteral("web_loaded_dark"));
+}
+
+TEST_F(WebViewPageTest, AModuleThatFailsToLoadAfterTheLoadingFrameTurnsItIntoTheAddressPanel)
+{
+    const QByteArray before = qgetenv("ZORVIK_WEBVIEW_MODULE");
+    qputenv("ZORVIK_WEBVIEW_MODULE", "/etc/hostname"); // there, but no module
+    fw::WebViewFactory::setEnabled(true);
+    ASSERT_FALSE(fw::WebViewFactory::isDetected()) << "a file that is there is tried";
+    window->resize(800, 600);
+    WebViewPage *page = open(QStringLiteral("https://web.zorvik.example/xy/yhxy.html"), QStringLiteral("用户服务协议"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([page] { return page->fallbackPanel() != nullptr; }, 10000));
+    EXPECT_EQ(page->loadingOverlay(), nullptr) << "no endless loading frame";
+    EXPECT_EQ(page->webViewController(), nullptr);
+    EXPECT_FALSE(page->isLoading());
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(page->fallbackPanel()->isVisible());
+    EXPECT_TRUE(showsText(page->fallbackPanel(), QStringLiteral("https://web.zorvik.example/xy/yhxy.html")));
+    EXPECT_TRUE(fw::WebViewFactory::unavailableReason().contains(QStringLiteral("模块加载失败")));
+    if (before.isEmpty())
+        qunsetenv("ZORVIK_WEBVIEW_MODULE");
+    else
+        qputenv("ZORVIK_WEBVIEW_MODULE", before);
+    fw::WebViewFactory::setEnabled(false);
 }
 
 TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserAction)
