@@ -1,14 +1,17 @@
 #include "design/design_tokens.h"
 #include "framework/clock.h"
+#include "modules/splash/pages_fixture.h"
 #include "modules/webview/views/web_loading_overlay.h"
 #include "modules/webview/web_view_page.h"
-#include "modules/splash/pages_fixture.h"
 #include "support/doubles/fake_url_opener.h"
 #include "support/fake_server.h"
 #include "utils/page_animation_utils.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -18,7 +21,6 @@ namespace {
 
 using testsupport::FakeServer;
 using testsupport::Response;
-
 
 class WebViewPageTest : public PagesFixture {
 protected:
@@ -42,13 +44,29 @@ protected:
     fw::FakeUrlOpener browser; // receives what the app hands to the system browser, so no browser starts
 };
 
-// First in the file: the program runs its tests in this order, and the engine, once loaded,
-// stays.
+// The engine, once loaded, stays: where an earlier test of this process loaded it (a shard runs
+// every N-th test), the test runs alone in a fresh process of this program.
 TEST_F(WebViewPageTest, TheLoadingFrameIsOnTheScreenBeforeTheEngineLoadsAndItsViewFollows)
 {
     fw::WebViewFactory::setEnabled(true);
-    if (::dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    if (::dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty("ZORVIK_WEBVIEW_FRESH_PROCESS"))
+            << "the engine was loaded before this test in a fresh process";
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess alone;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORVIK_WEBVIEW_FRESH_PROCESS"), QStringLiteral("1"));
+        alone.setProcessEnvironment(env);
+        // Its report stays out of this one's, which the test runner reads line by line.
+        alone.setProcessChannelMode(QProcess::MergedChannels);
+        alone.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name())) });
+        ASSERT_TRUE(alone.waitForFinished(120000));
+        EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(alone.exitCode(), 0) << "the test failed in a fresh process:\n" << alone.readAll().toStdString();
+        return;
+    }
     if (fw::WebViewFactory::isDetected())
         GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
     FakeServer server;
@@ -187,8 +205,8 @@ TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserActio
     auto *button = page->fallbackPanel()->findChild<QAbstractButton *>(QStringLiteral("fallbackOpenButton"));
     ASSERT_NE(button, nullptr);
     button->click();
-    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(url)});
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("已在浏览器中打开")});
+    EXPECT_EQ(browser.opened, QList<QUrl>{ QUrl(url) });
+    EXPECT_EQ(toastMessages(), QStringList{ QStringLiteral("已在浏览器中打开") });
 
     // Back leaves the page.
     ASSERT_TRUE(nav().back());
@@ -206,13 +224,13 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         bool reasonLogged = false; // the parser's own words go to the log, never to the toast
     };
     const Case cases[] = {
-        {"https://web.zorvik.example/xy/yhxy.html", true, "已在浏览器中打开", false},
-        {"http://127.0.0.1:8080/a?b=c", true, "已在浏览器中打开", false},
-        {"javascript:alert(1)", false, "无法打开链接，请使用外部浏览器打开", true},
-        {"file:///etc/passwd", false, "无法打开链接，请使用外部浏览器打开", true},
-        {"mailto:someone@example.com", false, "无法打开链接，请使用外部浏览器打开", true},
-        {"http://exa mple.com/", false, "打开链接失败: 链接地址无效", false, true},
-        {"", false, "打开链接失败: 链接地址无效", false, true},
+        { "https://web.zorvik.example/xy/yhxy.html", true, "已在浏览器中打开", false },
+        { "http://127.0.0.1:8080/a?b=c", true, "已在浏览器中打开", false },
+        { "javascript:alert(1)", false, "无法打开链接，请使用外部浏览器打开", true },
+        { "file:///etc/passwd", false, "无法打开链接，请使用外部浏览器打开", true },
+        { "mailto:someone@example.com", false, "无法打开链接，请使用外部浏览器打开", true },
+        { "http://exa mple.com/", false, "打开链接失败: 链接地址无效", false, true },
+        { "", false, "打开链接失败: 链接地址无效", false, true },
     };
     qint64 start = 1'700'000'000'000;
     for (const Case &c : cases) {
@@ -234,7 +252,8 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ")), c.logged ? 1 : 0);
         EXPECT_EQ(log.countContaining(QStringLiteral("打开链接失败: ")), c.reasonLogged ? 1 : 0);
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-        EXPECT_FALSE(toasts.first().contains(latin)) << "the toast is the app's Chinese: " << toasts.first().toStdString();
+        EXPECT_FALSE(toasts.first().contains(latin))
+            << "the toast is the app's Chinese: " << toasts.first().toStdString();
         EXPECT_EQ(nav().currentPage(), page) << "the page stays open";
         for (QWidget *toast : window->toastLayer()->toasts())
             delete toast;
@@ -265,7 +284,7 @@ TEST(WebLoadingOverlayTest, TheBarAndTheFigureFollowTheProgress)
         int set;
         int shown;
         int filled;
-    } cases[] = {{0, 0, 0}, {45, 45, 90}, {100, 100, 200}, {150, 100, 200}, {-5, 0, 0}};
+    } cases[] = { { 0, 0, 0 }, { 45, 45, 90 }, { 100, 100, 200 }, { 150, 100, 200 }, { -5, 0, 0 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.set);
         overlay.setProgress(c.set);
@@ -280,8 +299,9 @@ TEST(WebLoadingOverlayTest, TheBarAndTheFigureFollowTheProgress)
     const QColor left = shot.pixelColor(bar.left() + 2, bar.center().y());
     const QColor right = shot.pixelColor(bar.right() - 2, bar.center().y());
     const QColor primary = DesignTokens::primary();
-    EXPECT_LT(qAbs(left.red() - primary.red()) + qAbs(left.green() - primary.green()) + qAbs(left.blue() - primary.blue()),
-              60);
+    EXPECT_LT(
+        qAbs(left.red() - primary.red()) + qAbs(left.green() - primary.green()) + qAbs(left.blue() - primary.blue()),
+        60);
     EXPECT_GT(right.lightness(), left.lightness() + 40) << "the unfilled track is paler";
 }
 
