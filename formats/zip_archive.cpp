@@ -83,23 +83,12 @@ public:
         unzFile zip = m_zip.getUnzFile();
         // The declared size may lie: inflate in steps and stop at the cap.
         result.bytes.reserve(int(qMin<qint64>(qMin<qint64>(qint64(info.uncompressed_size), cap), 16 * 1024 * 1024)));
-        char chunk[64 * 1024];
-        for (;;) {
-            const int n = unzReadCurrentFile(zip, chunk, sizeof chunk);
-            if (n < 0) {
-                result.code = n;
-                result.bytes.clear();
-                unzCloseCurrentFile(zip);
-                return result;
-            }
-            if (n == 0)
-                break;
-            if (result.bytes.size() + n > cap) {
+        const Inflated inflated = inflateCurrent(zip, cap, result);
+        if (inflated != Inflated::whole) {
+            if (inflated == Inflated::pastLimit)
                 result.status = fw::ZipRead::Status::tooLarge;
-                unzCloseCurrentFile(zip);
-                return result;
-            }
-            result.bytes.append(chunk, n);
+            unzCloseCurrentFile(zip);
+            return result;
         }
         // Closing checks the CRC, but only once the declared size has come out: an entry whose
         // compressed data ended early would pass as whole, so its size is checked too.
@@ -121,28 +110,40 @@ public:
             return result;
         unzFile zip = m_zip.getUnzFile();
         const qint64 want = qMax<qint64>(0, bytes);
-        result.bytes.resize(want);
-        qint64 have = 0;
-        while (have < want) {
-            const int n
-                = unzReadCurrentFile(zip, result.bytes.data() + have, unsigned(qMin<qint64>(want - have, 1 << 20)));
-            if (n < 0) {
-                result.code = n;
-                result.bytes.clear();
-                unzCloseCurrentFile(zip);
-                return result;
-            }
-            if (n == 0)
-                break;
-            have += n;
-        }
-        result.bytes.truncate(have);
+        result.bytes.reserve(int(qMin<qint64>(want, 16 * 1024 * 1024)));
+        const Inflated inflated = inflateCurrent(zip, want, result);
         unzCloseCurrentFile(zip);
+        if (inflated == Inflated::failed)
+            return result;
         result.status = fw::ZipRead::Status::ok;
         return result;
     }
 
 private:
+    enum class Inflated { whole, pastLimit, failed };
+
+    /// Inflates the open entry onto `result.bytes`, at most `limit` bytes of it: `pastLimit` when
+    /// more would come, `failed` with the code in `result` and no bytes when the data is broken.
+    static Inflated inflateCurrent(unzFile zip, qint64 limit, fw::ZipRead &result)
+    {
+        char chunk[64 * 1024];
+        for (;;) {
+            const int n = unzReadCurrentFile(zip, chunk, sizeof chunk);
+            if (n < 0) {
+                result.code = n;
+                result.bytes.clear();
+                return Inflated::failed;
+            }
+            if (n == 0)
+                return Inflated::whole;
+            if (result.bytes.size() + n > limit) {
+                result.bytes.append(chunk, qsizetype(limit - result.bytes.size()));
+                return Inflated::pastLimit;
+            }
+            result.bytes.append(chunk, n);
+        }
+    }
+
     /// Makes `name` the current entry and opens it for reading, with its directory record in
     /// `*info`; false with the failure in `result`.
     bool open(const QString &name, unz_file_info64 *info, fw::ZipRead &result)
