@@ -299,7 +299,9 @@ protected:
         EXPECT_TRUE(differences.isEmpty()) << differences.size() << " differences, first:\n"
                                            << differences.mid(0, 6).join(QLatin1Char('\n')).toStdString();
         const double share = differingShare(switched.picture, fresh.picture);
-        EXPECT_LT(share, kPictureTolerance) << "pixels differing: " << share;
+        EXPECT_LT(share, kPictureTolerance)
+            << "pixels differing: " << share << " (" << switched.picture.width() << "x" << switched.picture.height()
+            << " switched, " << fresh.picture.width() << "x" << fresh.picture.height() << " opened fresh)";
         if (!differences.isEmpty() || share >= kPictureTolerance) {
             const QString dir = testenv::artefactDir(QStringLiteral("theme_sweep"));
             const QString base = QString::fromStdString(GetParam());
@@ -498,10 +500,14 @@ TEST_P(DarkLargeSheetsTest, TextsFitInTheDarkAtTheLargestStep)
     spinEvents(40);
     const QStringList faults = testsupport::textFitFaults(sheet);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // Narrower than a sheet's widest, the window still holds it whole.
+    const QRect inWindow(sheet->mapTo(app->window(), QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(app->window()->rect().contains(inWindow))
+        << "at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x" << inWindow.height();
     screenshot(QStringLiteral("sheets_dark_160"), QString::fromStdString(GetParam()), app->window());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
-    ::testing::Values(
-        "WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog", "RadioLegalDisclaimerDialog"),
+    ::testing::Values("WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog",
+        "RadioLegalDisclaimerDialog", "ActivityRulesDialog", "TaskDataExplanationDialog", "DayDetailDialog"),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
