@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -69,11 +70,35 @@ Pairs &pairs()
     return all;
 }
 
-std::optional<QRgb> lookUp(QRgb colour, bool fromDark, ThemeCarry::Role role)
+// The pairs of the palettes the widgets being carried declared, innermost first.
+QList<const Pairs *> &scopes()
 {
-    const auto &map = pairs().to[roleIndex(role)][fromDark ? 1 : 0];
+    static QList<const Pairs *> stack;
+    return stack;
+}
+
+QHash<const QObject *, std::shared_ptr<Pairs>> &declared()
+{
+    static QHash<const QObject *, std::shared_ptr<Pairs>> all;
+    return all;
+}
+
+std::optional<std::optional<QRgb>> lookUpIn(const Pairs &in, QRgb colour, bool fromDark, ThemeCarry::Role role)
+{
+    const auto &map = in.to[roleIndex(role)][fromDark ? 1 : 0];
     const auto found = map.constFind(colour);
     if (found != map.cend())
+        return *found;
+    return std::nullopt;
+}
+
+std::optional<QRgb> lookUp(QRgb colour, bool fromDark, ThemeCarry::Role role)
+{
+    const QList<const Pairs *> &stack = scopes();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+        if (const auto found = lookUpIn(**it, colour, fromDark, role))
+            return *found;
+    if (const auto found = lookUpIn(pairs(), colour, fromDark, role))
         return *found;
     // A line may be drawn in a surface's colour (a border the colour of the card).
     if (role == ThemeCarry::Role::line)
@@ -310,10 +335,24 @@ void ThemeCarry::keepColours(QWidget *widget)
     widget->setProperty(kKeep, true);
 }
 
+void ThemeCarry::usePairs(QWidget *widget, const QList<Pair> &pairs)
+{
+    auto own = std::make_shared<Pairs>();
+    for (const Pair &pair : pairs)
+        putPair(*own, pair.light, pair.dark, pair.role);
+    if (!declared().contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [widget] { declared().remove(widget); });
+    declared().insert(widget, std::move(own));
+}
+
 void ThemeCarry::carry(QWidget *widget, bool fromDark)
 {
     if (widget->property(kKeep).toBool())
         return;
+    const auto own = declared().constFind(widget);
+    const bool scoped = own != declared().cend();
+    if (scoped)
+        scopes().append(own->get());
     // Parents first: a colour a child has from its parent is carried with the parent's.
     carryPalette(widget, fromDark);
     carrySheet(widget, fromDark);
@@ -321,6 +360,8 @@ void ThemeCarry::carry(QWidget *widget, bool fromDark)
     for (QObject *child : widget->children())
         if (child->isWidgetType())
             carry(static_cast<QWidget *>(child), fromDark);
+    if (scoped)
+        scopes().removeLast();
 }
 
 void ThemeCarry::carryAll(bool fromDark)

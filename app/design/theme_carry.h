@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -17,8 +18,17 @@ public:
     /// Text and icon ink, what fills a surface, or a border or divider line.
     enum class Role { ink, surface, line };
 
+    struct Pair {
+        QColor light;
+        QColor dark;
+        Role role;
+    };
+
     /// A token's colour in each theme; the design tokens' own pairs are known from the start.
     static void addPair(const QColor &light, const QColor &dark, Role role);
+    /// The pairs of a palette of `widget`'s own, which win over the tokens' under it (its white
+    /// is its own card, not the app's).
+    static void usePairs(QWidget *widget, const QList<Pair> &pairs);
     /// `colour` of the theme `fromDark` as the same token of the other theme; as it is when no
     /// pair holds it (a token laid at an opacity of its own is a colour of no pair: fixed tints
     /// share those values too often).

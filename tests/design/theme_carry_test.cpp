@@ -115,3 +115,25 @@ TEST_F(ThemeCarryTest, ACarriedSheetKeepsTheFontStep)
     EXPECT_EQ(label->font().pixelSize(), 15);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), DesignTokens::secondaryText(true));
 }
+
+// A widget's own palette is carried under it, before the tokens: its white is its own card's.
+TEST_F(ThemeCarryTest, APalettesOwnPairsWinUnderItsWidget)
+{
+    const QColor ownCard(0xFF2C2C2E);
+    const QColor ownHeading(0xFF2C3E50);
+    QWidget outside;
+    outside.setStyleSheet(QStringLiteral("background: #ffffff;"));
+    QWidget sheet;
+    ThemeCarry::usePairs(&sheet,
+        { { Qt::white, ownCard, ThemeCarry::Role::surface }, { ownHeading, Qt::white, ThemeCarry::Role::ink } });
+    auto *card = new QWidget(&sheet);
+    card->setStyleSheet(QStringLiteral("background: #ffffff;"));
+    auto *title = new QLabel(QStringLiteral("词书建议"), &sheet);
+    title->setStyleSheet(QStringLiteral("color: #ff2c3e50;"));
+
+    ThemeCarry::carry(&outside, false);
+    ThemeCarry::carry(&sheet, false);
+    EXPECT_EQ(outside.styleSheet(), QStringLiteral("background: #1e293b;"));
+    EXPECT_EQ(card->styleSheet(), QStringLiteral("background: #2c2c2e;"));
+    EXPECT_EQ(title->styleSheet(), QStringLiteral("color: #ffffffff;"));
+}
