@@ -208,11 +208,11 @@ constexpr QPalette::ColorRole inkRoles[]
 constexpr QPalette::ColorRole surfaceRoles[]
     = { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase };
 
-/// A widget a pixel or two thin: what fills it is a line.
+/// A widget a few pixels thin (a divider, a drag handle): what fills it is a line.
 bool isLine(const QWidget *w)
 {
     const QSize size = w->isVisible() ? w->size() : w->maximumSize();
-    return std::min(size.width(), size.height()) <= 2;
+    return std::min(size.width(), size.height()) <= 4;
 }
 
 void carryPalette(QWidget *w, bool fromDark)

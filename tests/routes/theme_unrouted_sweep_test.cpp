@@ -10,17 +10,23 @@
 #include "global/services/font_size_service.h"
 #include "modules/alphabet/alphabet_detail_page.h"
 #include "modules/book_resources/widgets/book_resource_report_dialog.h"
+#include "modules/check_in/check_in_controller.h"
+#include "modules/check_in/check_in_page.h"
 #include "modules/check_in/widgets/activity_rules_dialog.h"
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_create_page.h"
 #include "modules/custom_wordbook/word_search_page.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/dictionary_help_page.h"
+#include "modules/dictionary/dictionary_history_page.h"
 #include "modules/favorites/pages/favorite_category_management_page.h"
 #include "modules/handwriting/widgets/handwriting_sheet.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
 #include "modules/login/email_login_page.h"
+#include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/profile/views/copy_dialog.h"
+#include "modules/mine/profile/views/gender_selection_sheet.h"
 #include "modules/mine/views/agent_recruitment_dialog.h"
 #include "modules/mine/widgets/custom_color_picker_dialog.h"
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
@@ -115,6 +121,15 @@ QWidget *plantedDialog()
     QWidget *dialog = plantedPage();
     dialog->setFixedSize(300, 220);
     return dialog;
+}
+
+/// A page or sheet built over a controller of its own, which goes with it.
+template <typename Shown, typename Controller> QWidget *withOwnController()
+{
+    auto *controller = new Controller;
+    auto *shown = new Shown(controller);
+    controller->setParent(shown);
+    return shown;
 }
 
 LearningDayRecordDto sampleDay()
@@ -260,6 +275,17 @@ const QList<Shown> &everyShown()
                     QStringLiteral("книга"), std::nullopt, QStringLiteral("书"), QStringLiteral("ˈknʲiɡə"), {});
             } },
         { "WalkmanSettingsBottomSheet", [] { return new WalkmanSettingsBottomSheet; }, true },
+        { "DictionaryHistoryPage",
+            [] {
+                // The dictionary page's controller, which the history page reads.
+                fw::Container &container = fw::Container::instance();
+                if (!container.tryFind<DictionaryController>())
+                    container.put<DictionaryController>(std::make_unique<DictionaryController>());
+                return new DictionaryHistoryPage;
+            } },
+        { "CheckInIntroPage", [] { return withOwnController<CheckInIntroPage, CheckInController>(); } },
+        { "GenderSelectionSheet", [] { return withOwnController<GenderSelectionSheet, ProfileEditController>(); },
+            true },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -426,7 +452,6 @@ const QStringList notYetSwept{
     "ListeningTrainingPage",
     "FollowReadingDialog",
     "ErrorAnswerBottomSheet",
-
     "BrainwashSettingsDialog",
     "FavoriteWordsBrainwashDialog",
     // The reader's sheets and dialogs need an open book.
@@ -440,29 +465,21 @@ const QStringList notYetSwept{
     "EpubReaderTranslateBottomSheet",
     "EpubReaderTtsBottomSheet",
     "EpubToolSheet",
-
     // Sheets and dialogs pages open from their own state.
-
     "CheckInBaseDialog",
     "DancingBearDialog",
     "FontSettingsSheet",
-    "GenderSelectionSheet",
-
     "MarketingPosterDialog",
-
     "SherpaDownloadDialog",
     "TranslateLanguageSheet",
-
     "WalkmanWordPickerBottomSheet",
-
-    "CheckInIntroPage",
     // Need a controller of their page's, or a web engine.
     "BookResourceDetailPage",
-    "CheckInContentPage",
-    "DictionaryHistoryPage",
     "WebViewPage",
     "AnnualReportWebViewPage",
     "_BrainwashWordSelectorSheet",
+    // Opened, but its calendar card and bottom bar keep the old theme after a switch.
+    "CheckInContentPage",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
