@@ -291,11 +291,6 @@ void carryProperties(QWidget *w, bool fromDark)
 
 } // namespace
 
-void ThemeCarry::addPair(const QColor &light, const QColor &dark, Role role)
-{
-    putPair(pairs(), light, dark, role);
-}
-
 QColor ThemeCarry::carried(const QColor &colour, bool fromDark, Role role)
 {
     if (!colour.isValid())

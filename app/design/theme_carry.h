@@ -24,8 +24,6 @@ public:
         Role role;
     };
 
-    /// A token's colour in each theme; the design tokens' own pairs are known from the start.
-    static void addPair(const QColor &light, const QColor &dark, Role role);
     /// The pairs of a palette of `widget`'s own, which win over the tokens' under it (its white
     /// is its own card, not the app's).
     static void usePairs(QWidget *widget, const QList<Pair> &pairs);
@@ -36,8 +34,8 @@ public:
     /// `css` with each colour carried, by the role of the property it sets; `isLine`: the
     /// sheet of a line, whose background is a line's colour.
     static QString carriedSheet(const QString &css, bool fromDark, bool isLine = false);
-    /// `widget` and everything under it keep their colours in either theme: a surface the
-    /// Parts draw alike in both, whose fixed colours happen to equal a token's.
+    /// `widget` and everything under it keep their colours in either theme: a surface drawn
+    /// alike in both, whose fixed colours happen to equal a token's.
     static void keepColours(QWidget *widget);
     /// Carries `widget` and everything under it.
     static void carry(QWidget *widget, bool fromDark);
