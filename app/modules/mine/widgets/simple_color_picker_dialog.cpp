@@ -41,7 +41,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     setObjectName(QStringLiteral("SimpleColorPickerDialog"));
     takeComponents(_selectedColor);
     setAttribute(Qt::WA_StyledBackground);
-    // White in either theme, as its Part draws it.
+    // White in either theme.
     ThemeCarry::keepColours(this);
     setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: %1; border-radius: 16px; }")
                       .arg(settingsui::css(Qt::white)));
