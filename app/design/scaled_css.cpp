@@ -129,6 +129,21 @@ QString ScaledCss::scaled(const QString &css, qreal scale)
     return out;
 }
 
+void ScaledCss::rewrite(QWidget *w, const std::function<QString(const QString &)> &edit)
+{
+    const QString sheet = w->styleSheet();
+    const QVariant source = w->property(kSheetSource);
+    if (source.isValid() && sheet == w->property(kSheetShown).toString()) {
+        const QString edited = edit(source.toString());
+        if (edited != source.toString())
+            show(w, kSheetSource, kSheetShown, edited, [w](const QString &shown) { w->setStyleSheet(shown); });
+        return;
+    }
+    const QString edited = edit(sheet);
+    if (edited != sheet)
+        w->setStyleSheet(edited);
+}
+
 void ScaledCss::install()
 {
     static QObject *watch = nullptr;

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 /// Pixel font sizes written into style sheets and the app's own label markup follow the text
 /// scale like every font AppFont hands out. The application watches every widget: a style sheet
 /// (or the markup of a label that shows it before it is first shown) with "font-size: 15px" is
@@ -12,6 +16,8 @@ namespace ScaledCss {
 
 /// `css` with every pixel font size ("font-size: 15px", "font: bold 15px") times `scale`.
 QString scaled(const QString &css, qreal scale);
+/// `w`'s style sheet as written by code passed through `edit`, and shown at the scale in use.
+void rewrite(QWidget *w, const std::function<QString(const QString &)> &edit);
 /// Starts watching the widgets of the application; later calls do nothing.
 void install();
 

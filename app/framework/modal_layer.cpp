@@ -198,8 +198,7 @@ bool ModalLayer::handleBack()
 
 void ModalLayer::dismissAll()
 {
-    while (dismissTop()) {
-    }
+    while (dismissTop()) { }
 }
 
 bool ModalLayer::isAnimating() const
@@ -245,6 +244,14 @@ void ModalLayer::placeContent(const Overlay &overlay) const
     if (!content)
         return;
     QRect at = restingRect(content, overlay.options);
+    // A dialog built to a fixed width wider than the window leaves it takes the room there is,
+    // rather than reaching past the window's edge.
+    if (content->minimumWidth() > at.width()) {
+        content->setMinimumWidth(at.width());
+        // Its height is the one for the width it takes.
+        content->resize(at.width(), content->height());
+        at = restingRect(content, overlay.options);
+    }
     // A sheet coming in rises from the bottom edge.
     if (overlay.options.style == ModalOptions::Style::BottomSheet)
         at.translate(0, int((1 - overlay.scrim->shown) * at.height()));

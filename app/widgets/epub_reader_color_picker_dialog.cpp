@@ -143,5 +143,5 @@ void EpubReaderColorPickerDialog::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 20, 20);
-    p.fillPath(shape, DesignTokens::cardColor(m_dark));
+    p.fillPath(shape, DesignTokens::cardColor(DesignTokens::isDark()));
 }

@@ -7,6 +7,7 @@
 /// A borderless icon button: an icon centred in a square tap area.
 class GlyphButton : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     GlyphButton(IconName glyph, qreal iconSize, QColor colour, int side, QWidget *parent = nullptr);
 

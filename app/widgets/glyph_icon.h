@@ -8,6 +8,7 @@
 /// An icon of the icon fonts shown as a fixed-size, non-interactive picture.
 class GlyphIcon : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     GlyphIcon(IconName glyph, qreal size, QColor colour, QWidget *parent = nullptr);
     /// In the theme's `token` colour, laid again on every switch.

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-RoundedPanel::RoundedPanel(QWidget *parent)
-    : QWidget(parent)
+RoundedPanel::RoundedPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -12,6 +11,18 @@ RoundedPanel::RoundedPanel(QWidget *parent)
 void RoundedPanel::setPanelStyle(const Style &style)
 {
     m_style = style;
+    update();
+}
+
+void RoundedPanel::setFill(const QBrush &fill)
+{
+    m_style.fill = fill;
+    update();
+}
+
+void RoundedPanel::setBorder(const QColor &border)
+{
+    m_style.border = border;
     update();
 }
 

@@ -12,6 +12,9 @@
 /// outer margins, which leave room for the shadows; children go in its layout as usual.
 class RoundedPanel : public QWidget {
     Q_OBJECT
+    // As properties, so a theme switch carries the colours the panel was built with.
+    Q_PROPERTY(QBrush fill READ fill WRITE setFill)
+    Q_PROPERTY(QColor border READ border WRITE setBorder)
 public:
     struct Style {
         QBrush fill;
@@ -25,6 +28,10 @@ public:
 
     void setPanelStyle(const Style &style);
     const Style &panelStyle() const { return m_style; }
+    QBrush fill() const { return m_style.fill; }
+    void setFill(const QBrush &fill);
+    QColor border() const { return m_style.border; }
+    void setBorder(const QColor &border);
     /// Room between the widget's edge and the box.
     void setOuterMargins(const QMargins &margins);
     QMargins outerMargins() const { return m_outer; }

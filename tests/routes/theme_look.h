@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -108,6 +109,39 @@ inline double differingShare(const QImage &a, const QImage &b)
     return double(differ) / (double(a.width()) * a.height());
 }
 
+/// `sheet` with every colour written one way ("#AARRGGBB"), so two sheets that draw alike read
+/// alike however their colours were spelled.
+inline QString canonicalSheet(const QString &sheet)
+{
+    static const QRegularExpression colour(
+        QStringLiteral(R"(#[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|#[0-9A-Fa-f]{3}\b|rgba?\(\s*[^)]*\))"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = colour.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString literal = m.captured(0);
+        QColor c;
+        if (literal.startsWith(QLatin1Char('#'))) {
+            c = QColor::fromString(literal);
+        } else {
+            const QStringList parts
+                = literal.mid(literal.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(','));
+            if (parts.size() >= 3) {
+                const QString a = parts.size() > 3 ? parts[3].trimmed() : QStringLiteral("255");
+                const int alpha = a.contains(QLatin1Char('.')) ? qRound(a.toDouble() * 255) : a.toInt();
+                c = QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt(), alpha);
+            }
+        }
+        if (!c.isValid())
+            continue;
+        out += QStringView(sheet).mid(from, m.capturedStart(0) - from);
+        out += c.name(QColor::HexArgb);
+        from = m.capturedEnd(0);
+    }
+    out += QStringView(sheet).mid(from);
+    return out;
+}
+
 inline QString hex(QRgb c)
 {
     return QColor::fromRgba(c).name(QColor::HexArgb);
@@ -128,7 +162,7 @@ inline QStringList colourDifferences(const PageLook &switched, const PageLook &f
                        .arg(it.key(), it->text.left(30), hex(other->ink), hex(it->ink));
         if ((other->fills || it->fills) && other->fill != it->fill)
             out << QStringLiteral("%1: fill %2, opened fresh %3").arg(it.key(), hex(other->fill), hex(it->fill));
-        if (other->sheet != it->sheet)
+        if (canonicalSheet(other->sheet) != canonicalSheet(it->sheet))
             out << QStringLiteral("%1: style sheet \"%2\", opened fresh \"%3\"")
                        .arg(it.key(), other->sheet.left(80), it->sheet.left(80));
     }

@@ -2,6 +2,7 @@
 
 #include "design/design_scheme.h"
 #include "design/palette.h"
+#include "design/theme_carry.h"
 #include "design/theme_watch.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
@@ -531,6 +532,11 @@ void ThemeService::applyThemeMode()
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QApplication::setPalette(currentTheme().palette());
             ThemeWatch::repolishStyledWidgets();
+            // After the repolish: a style sheet fixed the old palette into the widgets it styles.
+            const bool dark = isDarkMode();
+            if (m_shownDark && *m_shownDark != dark)
+                ThemeCarry::carryAll(*m_shownDark);
+            m_shownDark = dark;
         }
     } catch (...) {
     }

@@ -14,6 +14,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace fw {
 class SystemColorScheme;
 }
@@ -22,7 +24,7 @@ class SpService;
 /// One built-in page background image.
 struct BackgroundImageInfo {
     QString id;
-    QString title;     ///< shown under the picker's thumbnail
+    QString title; ///< shown under the picker's thumbnail
     QString assetPath; ///< what is stored as the background path
 };
 
@@ -52,16 +54,16 @@ public:
     /// Where chosen background files are kept: "backgrounds" in the documents folder.
     static QString backgroundsDir();
 
-    fw::Observable<bool> isDarkMode{false};
-    fw::Observable<bool> followSystem{true};
-    fw::Observable<QString> themeColorScheme{QStringLiteral("purple")};
+    fw::Observable<bool> isDarkMode{ false };
+    fw::Observable<bool> followSystem{ true };
+    fw::Observable<QString> themeColorScheme{ QStringLiteral("purple") };
     /// Primary, secondary, tertiary; empty when no custom scheme is set.
     fw::ObservableList<QColor> customColorScheme;
     /// Empty when no background is set.
     fw::Observable<QString> customBackgroundImagePath;
-    fw::Observable<bool> useCustomBackground{false};
+    fw::Observable<bool> useCustomBackground{ false };
     /// "none", "asset" or "file".
-    fw::Observable<QString> backgroundImageType{QStringLiteral("none")};
+    fw::Observable<QString> backgroundImageType{ QStringLiteral("none") };
 
     QColor primaryColor() const;
     QColor secondaryColor() const;
@@ -130,6 +132,8 @@ private:
     void announce();
 
     QPointer<fw::SystemColorScheme> m_system;
+    /// The mode the widgets show, to carry their colours from on a switch.
+    std::optional<bool> m_shownDark;
     AppTheme m_lightTheme;
     AppTheme m_darkTheme;
     mutable QString m_backgroundCacheKey;

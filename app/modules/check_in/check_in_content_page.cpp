@@ -235,7 +235,8 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
     auto *bar = PlainUi::panel(DesignTokens::primary(), 2, QBoxLayout::LeftToRight);
     bar->setFixedSize(4, 18);
     title->addWidget(bar);
-    title->addWidget(PlainUi::label(QStringLiteral("打卡日历"), 16, QFont::Bold, CheckInPalette::heading(dark)));
+    title->addWidget(CheckInPalette::headingInk(
+        PlainUi::label(QStringLiteral("打卡日历"), 16, QFont::Bold, CheckInPalette::heading(dark))));
     title->addStretch(1);
     calendarColumn->addLayout(title);
     m_calendar = new CheckInCalendarWidget(controller);

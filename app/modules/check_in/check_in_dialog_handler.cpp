@@ -46,7 +46,8 @@ StatusLook statusLook(const CalendarDay &day)
 
 QLabel *bigDate(const QString &date, bool dark)
 {
-    QLabel *l = PlainUi::label(date, 24, QFont::Bold, CheckInPalette::heading(dark), Qt::AlignCenter);
+    QLabel *l = CheckInPalette::headingInk(
+        PlainUi::label(date, 24, QFont::Bold, CheckInPalette::heading(dark), Qt::AlignCenter));
     l->setObjectName(QStringLiteral("dialogDate"));
     return l;
 }

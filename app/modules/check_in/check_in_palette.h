@@ -1,8 +1,10 @@
 #pragma once
 
+#include "design/theme_watch.h"
 #include "modules/check_in/models/check_in_models.h"
 
 #include <QColor>
+#include <QLabel>
 
 /// The fixed colours of the check-in screens (state colours, snackbars, calendar cells).
 namespace CheckInPalette {
@@ -150,6 +152,13 @@ inline QColor track(bool dark)
 inline QColor heading(bool dark)
 {
     return dark ? rgba(white) : rgba(0xFF1E293B);
+}
+/// `label` in the heading colour of the theme shown, from now on (its dark one is white, not the
+/// main text token's).
+inline QLabel *headingInk(QLabel *label)
+{
+    ThemeWatch::followColour(label, QPalette::WindowText, &heading);
+    return label;
 }
 inline QColor dialogCard(bool dark)
 {

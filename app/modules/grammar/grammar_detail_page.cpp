@@ -35,6 +35,76 @@ namespace {
 namespace GK = PhoneticsKit;
 namespace GP = GrammarPalette;
 
+/// The topic's title with the difficulty pill beside it, or under it where the column is too
+/// narrow for the pill beside the title's longest word: a word is never broken to make room.
+class TitleWithPill : public QWidget {
+public:
+    static constexpr int gap = 8;
+
+    TitleWithPill(QLabel *title, QWidget *pill) : m_title(title), m_pill(pill)
+    {
+        title->setParent(this);
+        pill->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool pillBeside(int width) const { return longestWord() + gap + m_pill->sizeHint().width() <= width; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QSize pill = m_pill->sizeHint();
+        if (pillBeside(width))
+            return std::max(m_title->heightForWidth(width - gap - pill.width()), pill.height());
+        return m_title->heightForWidth(width) + gap + pill.height();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize title = m_title->sizeHint();
+        const QSize pill = m_pill->sizeHint();
+        return { title.width() + gap + pill.width(), std::max(title.height(), pill.height()) };
+    }
+    QSize minimumSizeHint() const override { return { std::max(longestWord(), m_pill->sizeHint().width()), 0 }; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize pill = m_pill->sizeHint();
+        if (pillBeside(width())) {
+            const int titleWidth = width() - gap - pill.width();
+            m_title->setGeometry(0, 0, titleWidth, m_title->heightForWidth(titleWidth));
+            m_pill->setGeometry(width() - pill.width(), 0, pill.width(), pill.height());
+        } else {
+            const int titleHeight = m_title->heightForWidth(width());
+            m_title->setGeometry(0, 0, width(), titleHeight);
+            m_pill->setGeometry(0, titleHeight + gap, pill.width(), pill.height());
+        }
+    }
+    bool event(QEvent *event) override
+    {
+        // The title's size follows the font step: the row is measured again.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
+
+private:
+    int longestWord() const
+    {
+        const QFontMetrics metrics(m_title->font());
+        int longest = 0;
+        for (const QString &word : m_title->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longest = std::max(longest, metrics.horizontalAdvance(word));
+        const QMargins margins = m_title->contentsMargins();
+        return longest + margins.left() + margins.right() + 2 * m_title->margin() + 1;
+    }
+
+    QLabel *m_title;
+    QWidget *m_pill;
+};
+
 // Fingers and trackpads: a drag this far sideways, or this much sideways wheel, turns the page.
 constexpr int kDetailSwipePx = 80;
 constexpr int kDetailWheelStep = 120;
@@ -412,15 +482,14 @@ QWidget *GrammarDetailPage::_buildTopicHeader(const GrammarTopic &topic)
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(22, 20, 22, 20);
     v->setSpacing(10);
-    auto *titleRow = new QHBoxLayout;
     QLabel *title = GrammarKit::label(topic.title, spacing(32, 28, 24), QFont::ExtraBold, GP::white());
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(f);
     title->setObjectName(QStringLiteral("grammarTopicTitle"));
-    titleRow->addWidget(title, 1);
-    titleRow->addWidget(_buildDifficultyIndicator(topic.difficulty), 0, Qt::AlignTop);
-    v->addLayout(titleRow);
+    auto *titleRow = new TitleWithPill(title, _buildDifficultyIndicator(topic.difficulty));
+    titleRow->setObjectName(QStringLiteral("grammarTopicTitleRow"));
+    v->addWidget(titleRow);
     v->addWidget(GrammarKit::label(topic.subtitle, spacing(20, 18, 16), QFont::Medium, GK::tint(GP::white(), 0.95)));
     v->addWidget(GrammarKit::label(topic.description, spacing(16, 15, 14), QFont::Normal, GK::tint(GP::white(), 0.9)));
     auto *meta = new QHBoxLayout;

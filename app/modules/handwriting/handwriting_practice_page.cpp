@@ -7,6 +7,7 @@
 #include "design/handwriting_fonts.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
+#include "design/theme_carry.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -149,6 +150,8 @@ QWidget *practiceDivider()
     auto *line = new QWidget;
     line->setFixedSize(1, 24);
     line->setAutoFillBackground(true);
+    // White on the primary capsule in either theme.
+    ThemeCarry::keepColours(line);
     QPalette pal = line->palette();
     pal.setColor(QPalette::Window, HandwritingPalette::white(0.2));
     line->setPalette(pal);

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SheetPanel::SheetPanel(bool dark, qreal radius, QSize handle, QWidget *parent)
-    : QWidget(parent), m_dark(dark), m_radius(radius), m_handle(handle)
+SheetPanel::SheetPanel(qreal radius, QSize handle, QWidget *parent)
+    : QWidget(parent), m_radius(radius), m_handle(handle)
 {
     setAttribute(Qt::WA_StyledBackground, false);
 }
@@ -20,6 +20,8 @@ int SheetPanel::heightFor(qreal ratio, int fallback)
 
 void SheetPanel::paintEvent(QPaintEvent *)
 {
+    // In the theme shown now, whichever it was built in.
+    const bool dark = DesignTokens::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
@@ -31,10 +33,10 @@ void SheetPanel::paintEvent(QPaintEvent *)
     shape.arcTo(QRectF(box.right() - 2 * m_radius, box.top(), 2 * m_radius, 2 * m_radius), 90, -90);
     shape.lineTo(box.right(), box.bottom());
     shape.closeSubpath();
-    p.setPen(QPen(DesignTokens::getThemeBorderColor(m_dark), 1));
-    p.setBrush(DesignTokens::cardColor(m_dark));
+    p.setPen(QPen(DesignTokens::getThemeBorderColor(dark), 1));
+    p.setBrush(DesignTokens::cardColor(dark));
     p.drawPath(shape);
-    QColor handle = DesignTokens::secondaryText(m_dark);
+    QColor handle = DesignTokens::secondaryText(dark);
     handle.setAlphaF(0.4f);
     p.setPen(Qt::NoPen);
     p.setBrush(handle);

@@ -9,7 +9,7 @@
 class SheetPanel : public QWidget {
     Q_OBJECT
 public:
-    SheetPanel(bool dark, qreal radius, QSize handle, QWidget *parent = nullptr);
+    SheetPanel(qreal radius, QSize handle, QWidget *parent = nullptr);
 
     /// The sheet's height: `ratio` of the window showing it (of `fallback` when none shows).
     static int heightFor(qreal ratio, int fallback = 720);
@@ -18,7 +18,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_dark;
     qreal m_radius;
     QSize m_handle;
 };

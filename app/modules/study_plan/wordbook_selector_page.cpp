@@ -152,7 +152,7 @@ void SelectorOption::paintEvent(QPaintEvent *)
 }
 
 WordbookSelectorPage::WordbookSelectorPage(WordbookSelectorController &controller, bool dark, QWidget *parent)
-    : SheetPanel(dark, 24, QSize(40, 4), parent), m_controller(&controller), m_dark(dark)
+    : SheetPanel(24, QSize(40, 4), parent), m_controller(&controller), m_dark(dark)
 {
     setObjectName(QStringLiteral("wordbookSelectorSheet"));
     auto *column = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -123,7 +124,7 @@ private:
 // A 4 px bar showing the share sent.
 class PronunciationRecordingDialog::ProgressLine : public QWidget {
 public:
-    explicit ProgressLine(bool dark) : m_dark(dark) { setFixedHeight(4); }
+    ProgressLine() { setFixedHeight(4); }
     void setValue(qreal v)
     {
         m_value = qBound(0.0, v, 1.0);
@@ -137,20 +138,26 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Pal::progressTrack(m_dark));
+        p.setBrush(Pal::progressTrack(DesignTokens::isDark()));
         p.drawRoundedRect(QRectF(rect()), 2, 2);
         p.setBrush(Pal::primary());
         p.drawRoundedRect(QRectF(0, 0, width() * m_value, height()), 2, 2);
     }
 
 private:
-    bool m_dark;
     qreal m_value = 0;
 };
 
 PronunciationRecordingDialog::PronunciationRecordingDialog(bool dark, QString word, QWidget *parent)
     : QWidget(parent), m_dark(dark), m_word(std::move(word))
 {
+    // The dialog's own surfaces follow a switch like the tokens.
+    using Role = ThemeCarry::Role;
+    ThemeCarry::usePairs(this,
+        { { Pal::dialog(false), Pal::dialog(true), Role::surface },
+            { Pal::cardBorder(false), Pal::cardBorder(true), Role::line },
+            { Pal::wordBox(false), Pal::wordBox(true), Role::surface },
+            { Pal::closeButton(false), Pal::closeButton(true), Role::surface } });
     setObjectName(QStringLiteral("PronunciationRecordingDialog"));
     m_controller = fw::Container::instance().tryFind<WordPronunciationController>();
     m_pulse = new QVariantAnimation(this);
@@ -230,7 +237,7 @@ PronunciationRecordingDialog::PronunciationRecordingDialog(bool dark, QString wo
     auto *sending = recordingLabel(QStringLiteral("正在上传..."), 14, QFont::Normal, DesignTokens::secondaryText(dark));
     sending->setAlignment(Qt::AlignCenter);
     up->addWidget(sending);
-    m_progress = new ProgressLine(dark);
+    m_progress = new ProgressLine;
     up->addWidget(m_progress);
     up->addStretch(1);
     column->addWidget(m_uploading);

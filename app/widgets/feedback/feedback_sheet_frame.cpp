@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_carry.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
@@ -23,8 +24,7 @@ namespace {
 /// The tile behind the title icon: the accent at 15%, radius 8.
 class FeedbackIconTile : public QWidget {
 public:
-    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent)
-        : QWidget(parent), m_accent(accent), m_icon(icon)
+    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent) : QWidget(parent), m_accent(accent), m_icon(icon)
     {
         setFixedSize(38, 38);
     }
@@ -61,6 +61,17 @@ protected:
     }
 };
 
+/// The sheet palette's colour `colour` is, as that colour of each theme.
+ThemeWatch::TokenColour feedbackInk(const QColor &colour)
+{
+    const bool dark = DesignTokens::isDark();
+    if (colour == FeedbackPalette::heading(dark))
+        return &FeedbackPalette::heading;
+    if (colour == FeedbackPalette::subtle(dark))
+        return &FeedbackPalette::subtle;
+    return ThemeWatch::textColourOf(colour);
+}
+
 QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -68,7 +79,7 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     l->setFont(f);
-    ThemeWatch::followStyleSheet(l, [colour = ThemeWatch::textColourOf(colour)](bool dark) {
+    ThemeWatch::followStyleSheet(l, [colour = feedbackInk(colour)](bool dark) {
         return QStringLiteral("color: %1; background: transparent;").arg(colour(dark).name(QColor::HexArgb));
     });
     return l;
@@ -77,10 +88,17 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 } // namespace
 
 FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QString &title, const QString &subtitle,
-                                       const QString &submitLabel, QWidget *parent)
+    const QString &submitLabel, QWidget *parent)
     : QWidget(parent), m_accent(accent)
 {
     const bool dark = DesignTokens::isDark();
+    // What the sheet and its fields take from its own palette follows a switch like the tokens.
+    using Role = ThemeCarry::Role;
+    ThemeCarry::usePairs(this,
+        { { FeedbackPalette::heading(false), FeedbackPalette::heading(true), Role::ink },
+            { FeedbackPalette::subtle(false), FeedbackPalette::subtle(true), Role::ink },
+            { FeedbackPalette::grey(50), FeedbackPalette::alpha(Qt::white, 0.05), Role::surface },
+            { FeedbackPalette::grey(200), FeedbackPalette::alpha(Qt::white, 0.1), Role::line } });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -156,7 +174,7 @@ void FeedbackSheetFrame::addBodyWidget(QWidget *widget, int spacingBefore)
 QSize FeedbackSheetFrame::sizeHint() const
 {
     const QSize content = m_scroll->widget() ? m_scroll->widget()->sizeHint() : QSize(400, 300);
-    return {std::max(420, content.width()), content.height() + 90};
+    return { std::max(420, content.width()), content.height() + 90 };
 }
 
 void FeedbackSheetFrame::closeSheet()
@@ -183,13 +201,16 @@ void FeedbackSheetFrame::paintEvent(QPaintEvent *)
     p.fillPath(path, FeedbackPalette::sheetBackground(DesignTokens::isDark()));
 }
 
-FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent)
+{
+}
 
 void FeedbackAccentCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(FeedbackPalette::alpha(m_accent, 0.2), 1.5));
-    p.setBrush(DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
+    p.setBrush(
+        DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }

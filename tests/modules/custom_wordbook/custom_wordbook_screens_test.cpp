@@ -1,6 +1,7 @@
 #include "custom_fixture.h"
 
 #include "config/routes.h"
+#include "design/design_tokens.h"
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_card.h"
 #include "modules/custom_wordbook/custom_wordbook_create_page.h"
@@ -12,8 +13,10 @@
 #include "modules/custom_wordbook/views/word_search_bottom_actions.h"
 #include "modules/custom_wordbook/word_search_page.h"
 #include "support/frozen_animation_clock.h"
+#include "support/shadow_look.h"
 #include "widgets/learning/vocabulary_info_chip.h"
 #include "widgets/settings/settings_switch.h"
+#include "widgets/shadow_under.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QApplication>
@@ -424,6 +427,41 @@ TEST_F(CustomWordbookScreensTest, ASearchCardBlendsItsSelectionOverTwoHundredMil
         animations.step(120);
         EXPECT_EQ(cardEdge(card), to ? selected : plain);
     }
+}
+
+// A selected card casts a primary-tinted shadow; it comes in and goes with the selection's blend.
+TEST_F(CustomWordbookScreensTest, ASelectedSearchCardsPrimaryShadowBlendsWithItsSelection)
+{
+    auto word = std::make_shared<const RerororWord>(RerororWord{});
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto *card = new WordCard(word, false, {});
+    column->addWidget(card);
+    host.resize(360, 200);
+    host.show();
+    testsupport::spinEvents(5);
+    ShadowUnder *shadow = ShadowUnder::of(card);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->geometry().contains(card->geometry())) << "the shadow lies around the card";
+    EXPECT_EQ(testsupport::shadowLook(shadow).strength, 0) << "a plain card casts no tinted shadow";
+
+    testsupport::SteppedAnimationClock animations;
+    card->setSelected(true);
+    animations.step(100);
+    const double halfway = testsupport::shadowLook(shadow).strength;
+    animations.step(120);
+    const testsupport::ShadowLook selected = testsupport::shadowLook(shadow);
+    EXPECT_GT(selected.strength, 0.05);
+    EXPECT_TRUE(testsupport::sameHue(selected.colour, DesignTokens::primary())) << selected.colour.name().toStdString();
+    EXPECT_GT(halfway, 0.2 * selected.strength);
+    EXPECT_LT(halfway, 0.8 * selected.strength);
+
+    card->setSelected(false);
+    animations.step(100);
+    EXPECT_GT(testsupport::shadowLook(shadow).strength, 0);
+    animations.step(120);
+    EXPECT_EQ(testsupport::shadowLook(shadow).strength, 0);
 }
 
 } // namespace

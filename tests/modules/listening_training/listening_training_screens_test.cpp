@@ -1,7 +1,9 @@
 #include "listening_fixture.h"
 #include "support/frozen_animation_clock.h"
+#include "support/shadow_look.h"
 
 #include "config/routes.h"
+#include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
@@ -15,6 +17,7 @@
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/shadow_under.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractAnimation>
@@ -237,6 +240,62 @@ TEST_F(ListeningScreensTest, ChoicesAndCardsBlendTheirSelectionOverTwoHundredMil
     const double card = sum(cardHalfway, plainCard) / sum(cardEnd, plainCard);
     EXPECT_GT(card, 0.2) << cardHalfway.name().toStdString();
     EXPECT_LT(card, 0.8) << cardHalfway.name().toStdString();
+    fw::Container::instance().remove<ListeningTrainingController>({}, true);
+    fw::Container::instance().remove<ListeningTrainingService>({}, true);
+}
+
+// The selected choice casts a shadow in the primary colour and the selected card a stronger one;
+// each comes in and goes with its selection's blend, painted where the row and list leave room.
+TEST_F(ListeningScreensTest, SelectedChoicesAndCardsCastAPrimaryShadowThatBlends)
+{
+    setDark(false);
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }));
+    ListeningWordbookSelectionPage *page = openSelection();
+    ASSERT_NE(page, nullptr);
+    c.setQuestionType(ListeningQuestionType::word);
+    testsupport::spinEvents(20);
+    ASSERT_FALSE(c.selectedWordbook().has_value());
+    const auto strength = [page](const char *label) {
+        QWidget *box = page->control(QString::fromUtf8(label));
+        ShadowUnder *shadow = box ? ShadowUnder::of(box) : nullptr;
+        return shadow ? testsupport::shadowLook(shadow) : testsupport::ShadowLook{ -1, {} };
+    };
+    const testsupport::ShadowLook selectedChoice = strength("单词听写");
+    EXPECT_GT(selectedChoice.strength, 0.05);
+    EXPECT_TRUE(testsupport::sameHue(selectedChoice.colour, DesignTokens::primary()))
+        << selectedChoice.colour.name().toStdString();
+    EXPECT_EQ(strength("句子听写").strength, 0);
+    EXPECT_EQ(strength("基础词汇").strength, 0);
+    {
+        QWidget *box = page->control(QStringLiteral("单词听写"));
+        ShadowUnder *shadow = ShadowUnder::of(box);
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_NE(shadow->parentWidget(), box->parentWidget()) << "painted above the row, which leaves no room";
+        EXPECT_TRUE(shadow->parentWidget()->rect().contains(testsupport::shadowLook(shadow).shown))
+            << "the shadow shows whole";
+    }
+
+    testsupport::SteppedAnimationClock animations;
+    c.setQuestionType(ListeningQuestionType::sentence);
+    c.selectedWordbook.set(c.wordbooks().first());
+    testsupport::spinEvents(10);
+    animations.step(100);
+    const double sentenceHalfway = strength("句子听写").strength;
+    const double wordHalfway = strength("单词听写").strength;
+    const double cardHalfway = strength("基础词汇").strength;
+    animations.step(120);
+    const testsupport::ShadowLook card = strength("基础词汇");
+    EXPECT_NEAR(strength("句子听写").strength, selectedChoice.strength, 0.02);
+    EXPECT_EQ(strength("单词听写").strength, 0);
+    EXPECT_GT(card.strength, selectedChoice.strength) << "the card's shadow is the stronger";
+    EXPECT_TRUE(testsupport::sameHue(card.colour, DesignTokens::primary())) << card.colour.name().toStdString();
+    for (const double halfway : { sentenceHalfway, wordHalfway }) {
+        EXPECT_GT(halfway, 0.2 * selectedChoice.strength);
+        EXPECT_LT(halfway, 0.8 * selectedChoice.strength);
+    }
+    EXPECT_GT(cardHalfway, 0.2 * card.strength);
+    EXPECT_LT(cardHalfway, 0.8 * card.strength);
     fw::Container::instance().remove<ListeningTrainingController>({}, true);
     fw::Container::instance().remove<ListeningTrainingService>({}, true);
 }

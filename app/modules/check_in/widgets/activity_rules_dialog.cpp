@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -31,8 +32,16 @@ QString joinedWithTrailingBreak(const QStringList &lines)
     return out;
 }
 
-QWidget *section(const QColor &colour, const QString &text, IconName icon, const QString &title, bool dark, bool card,
-    qreal lineHeight)
+/// A heading in the dialogs' heading colour, which follows a theme switch.
+QLabel *headingLabel(const QString &text, qreal pixelSize)
+{
+    QLabel *label = PlainUi::label(text, pixelSize, QFont::Bold, CheckInPalette::heading(DesignTokens::isDark()));
+    ThemeWatch::followColour(label, QPalette::WindowText, &CheckInPalette::heading);
+    return label;
+}
+
+QWidget *section(
+    const QColor &colour, const QString &text, IconName icon, const QString &title, bool card, qreal lineHeight)
 {
     auto *box = card ? static_cast<QWidget *>(PlainUi::panel(withOpacity(colour, 0.08), 12, QBoxLayout::TopToBottom,
                     QMargins(12, 12, 12, 12), 8, withOpacity(colour, 0.3), 1))
@@ -42,18 +51,20 @@ QWidget *section(const QColor &colour, const QString &text, IconName icon, const
     auto *badge = PlainUi::panel(withOpacity(colour, 0.15), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(badge)->addWidget(new GlyphIcon(icon, 18, colour));
     head->addWidget(badge);
-    head->addWidget(PlainUi::label(title, 15, QFont::Bold, CheckInPalette::heading(dark)), 1);
+    head->addWidget(headingLabel(title, 15), 1);
     column->addLayout(head);
     QLabel *body = PlainUi::label(text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text, 13, QFont::Normal,
-        CheckInPalette::muted(dark), Qt::AlignLeft | Qt::AlignTop, true);
+        CheckInPalette::muted(DesignTokens::isDark()), Qt::AlignLeft | Qt::AlignTop, true);
     body->setObjectName(QStringLiteral("sectionText"));
+    ThemeWatch::followColour(body, QPalette::WindowText, &CheckInPalette::muted);
     Q_UNUSED(lineHeight);
     column->addWidget(body);
     return box;
 }
 
-void paintCard(QWidget *w, bool dark)
+void paintCard(QWidget *w)
 {
+    const bool dark = DesignTokens::isDark();
     QPainter painter(w);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -61,16 +72,17 @@ void paintCard(QWidget *w, bool dark)
     painter.fillPath(path, CheckInPalette::dialogCard(dark));
 }
 
-QHBoxLayout *header(QWidget *owner, QWidget *leading, const QString &title, bool dark)
+QHBoxLayout *header(QWidget *owner, QWidget *leading, const QString &title)
 {
     auto *row = PlainUi::hbox(nullptr, 10);
     if (leading)
         row->addWidget(leading);
-    QLabel *t = PlainUi::label(title, 18, QFont::Bold, CheckInPalette::heading(dark));
+    QLabel *t = headingLabel(title, 18);
     t->setObjectName(QStringLiteral("dialogTitle"));
     row->addWidget(t, 1);
-    auto *close = new GlyphButton(Icons::close, 22, CheckInPalette::muted(dark), 32);
+    auto *close = new GlyphButton(Icons::close, 22, CheckInPalette::muted(DesignTokens::isDark()), 32);
     close->setObjectName(QStringLiteral("dialogClose"));
+    ThemeWatch::onThemeChanged(close, [close] { close->setColour(CheckInPalette::muted(DesignTokens::isDark())); });
     QObject::connect(close, &GlyphButton::clicked, owner, [owner] {
         if (fw::AppWindow *window = fw::AppWindow::current())
             window->modalLayer()->close(owner);
@@ -82,13 +94,13 @@ QHBoxLayout *header(QWidget *owner, QWidget *leading, const QString &title, bool
 } // namespace
 
 ActivityRulesDialog::ActivityRulesDialog(std::optional<ActivityInfo> activityInfo, QWidget *parent)
-    : QWidget(parent), m_info(std::move(activityInfo)), m_dark(DesignTokens::isDark())
+    : QWidget(parent), m_info(std::move(activityInfo))
 {
     setObjectName(QStringLiteral("ActivityRulesDialog"));
     setFixedWidth(maxWidth);
     auto *column = PlainUi::vbox(this, 14);
     column->setContentsMargins(20, 16, 20, 20);
-    column->addLayout(header(this, nullptr, QStringLiteral("活动规则"), m_dark));
+    column->addLayout(header(this, nullptr, QStringLiteral("活动规则")));
     auto *body = new QWidget;
     auto *rows = PlainUi::vbox(body, 16);
     if (!m_info) {
@@ -98,13 +110,13 @@ ActivityRulesDialog::ActivityRulesDialog(std::optional<ActivityInfo> activityInf
     } else {
         const ActivityInfo &info = *m_info;
         rows->addWidget(section(DesignTokens::primary(), _buildActivityGoalText(info), Icons::flag,
-            QStringLiteral("活动目标"), m_dark, false, 1.5));
+            QStringLiteral("活动目标"), false, 1.5));
         rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::green), _buildCheckInConditionsText(info),
-            Icons::check_circle_outline, QStringLiteral("打卡条件"), m_dark, false, 1.5));
+            Icons::check_circle_outline, QStringLiteral("打卡条件"), false, 1.5));
         rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::red), _buildRewardText(info), Icons::card_giftcard,
-            QStringLiteral("完成奖励"), m_dark, false, 1.5));
+            QStringLiteral("完成奖励"), false, 1.5));
         rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::blue), _buildImportantTipsText(info), Icons::info,
-            QStringLiteral("重要提示"), m_dark, false, 1.5));
+            QStringLiteral("重要提示"), false, 1.5));
         auto *link = PlainUi::tapPanel(
             Qt::transparent, 16, QBoxLayout::LeftToRight, QMargins(14, 6, 14, 6), 4, DesignTokens::primary(), 1);
         link->setObjectName(QStringLiteral("fullRulesLink"));
@@ -135,7 +147,7 @@ QSize ActivityRulesDialog::sizeHint() const
 
 void ActivityRulesDialog::paintEvent(QPaintEvent *)
 {
-    paintCard(this, m_dark);
+    paintCard(this);
 }
 
 void ActivityRulesDialog::closeDialog()
@@ -221,8 +233,7 @@ bool ActivityRulesDialog::_openRulesLink(QWidget *dialog, const QString &link)
     return true;
 }
 
-TaskDataExplanationDialog::TaskDataExplanationDialog(TaskDataType type, QWidget *parent)
-    : QWidget(parent), m_dark(DesignTokens::isDark())
+TaskDataExplanationDialog::TaskDataExplanationDialog(TaskDataType type, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TaskDataExplanationDialog"));
     setFixedWidth(maxWidth);
@@ -232,22 +243,20 @@ TaskDataExplanationDialog::TaskDataExplanationDialog(TaskDataType type, QWidget 
         = PlainUi::panel(withOpacity(DesignTokens::primary(), 0.12), 10, QBoxLayout::LeftToRight, QMargins(7, 7, 7, 7));
     PlainUi::boxOf(badge)->addWidget(
         new GlyphIcon(type == TaskDataType::wordCount ? Icons::translate : Icons::timer, 20, DesignTokens::primary()));
-    column->addLayout(header(this, badge, title(type), m_dark));
+    column->addLayout(header(this, badge, title(type)));
     auto *line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette lp = line->palette();
-    lp.setColor(QPalette::Window, CheckInPalette::track(m_dark));
-    line->setPalette(lp);
+    ThemeWatch::followColour(line, QPalette::Window, &CheckInPalette::track);
     column->addWidget(line);
     auto *body = new QWidget;
     auto *rows = PlainUi::vbox(body, 12);
     rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::blue), _buildDataExplanationSection(type), Icons::info,
-        QStringLiteral("数据说明"), m_dark, true, 1.6));
+        QStringLiteral("数据说明"), true, 1.6));
     rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::amber), _buildRulesSection(type), Icons::rule,
-        QStringLiteral("打卡规则"), m_dark, true, 1.6));
+        QStringLiteral("打卡规则"), true, 1.6));
     rows->addWidget(section(CheckInPalette::rgba(CheckInPalette::green), _buildCalculationRulesSection(type),
-        Icons::table_chart, QStringLiteral("计算规则"), m_dark, true, 1.6));
+        Icons::table_chart, QStringLiteral("计算规则"), true, 1.6));
     rows->addStretch(1);
     column->addWidget(makeTransparentScrollArea(body), 1);
 }
@@ -259,7 +268,7 @@ QSize TaskDataExplanationDialog::sizeHint() const
 
 void TaskDataExplanationDialog::paintEvent(QPaintEvent *)
 {
-    paintCard(this, m_dark);
+    paintCard(this);
 }
 
 QString TaskDataExplanationDialog::title(TaskDataType type)

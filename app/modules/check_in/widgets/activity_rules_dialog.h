@@ -34,7 +34,6 @@ protected:
 private:
     void closeDialog();
     std::optional<ActivityInfo> m_info;
-    bool m_dark;
 };
 
 /// What one daily figure counts, the check-in rule for it and how it is worked out.
@@ -55,7 +54,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_dark;
 };

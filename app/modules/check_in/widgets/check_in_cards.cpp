@@ -162,7 +162,8 @@ TodayTargetCard::TodayTargetCard(CheckInController *controller, bool dark, QWidg
         = PlainUi::panel(withOpacity(DesignTokens::primary(), 0.1), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(flag)->addWidget(new GlyphIcon(Icons::flag, 18, DesignTokens::primary()));
     header->addWidget(flag);
-    header->addWidget(PlainUi::label(QStringLiteral("今日目标"), 16, QFont::Bold, CheckInPalette::heading(dark)));
+    header->addWidget(CheckInPalette::headingInk(
+        PlainUi::label(QStringLiteral("今日目标"), 16, QFont::Bold, CheckInPalette::heading(dark))));
     header->addStretch(1);
     column->addLayout(header);
     auto *row = PlainUi::hbox(nullptr, 0);
@@ -210,7 +211,8 @@ ChallengeStatusCard::ChallengeStatusCard(
     auto *column = PlainUi::vbox(content, 0);
 
     auto *header = PlainUi::hbox(nullptr, 8);
-    header->addWidget(PlainUi::label(QStringLiteral("我的挑战"), 16, QFont::Bold, CheckInPalette::heading(dark)));
+    header->addWidget(CheckInPalette::headingInk(
+        PlainUi::label(QStringLiteral("我的挑战"), 16, QFont::Bold, CheckInPalette::heading(dark))));
     const QColor chipColour = CheckInPalette::challengeStatusColour(detail.status);
     auto *chip = PlainUi::panel(withOpacity(chipColour, 0.1), 8, QBoxLayout::LeftToRight, QMargins(8, 2, 8, 2), 0,
         withOpacity(chipColour, 0.3), 0.5);

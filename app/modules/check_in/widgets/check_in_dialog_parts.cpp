@@ -40,7 +40,8 @@ CheckInBaseDialog::CheckInBaseDialog(
     column->setContentsMargins(padding, 16, padding, padding);
 
     auto *header = PlainUi::hbox(nullptr, 8);
-    QLabel *heading = PlainUi::label(title, 18, QFont::Bold, CheckInPalette::heading(m_dark));
+    QLabel *heading
+        = CheckInPalette::headingInk(PlainUi::label(title, 18, QFont::Bold, CheckInPalette::heading(m_dark)));
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setMinimumWidth(0);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -137,7 +138,7 @@ DialogOptionCard::DialogOptionCard(const QString &title, const QString &subtitle
     PlainUi::boxOf(badge)->addWidget(new GlyphIcon(icon, 22, color));
     row->addWidget(badge);
     auto *texts = PlainUi::vbox(nullptr, 2);
-    texts->addWidget(PlainUi::label(title, 15, QFont::Bold, CheckInPalette::heading(dark)));
+    texts->addWidget(CheckInPalette::headingInk(PlainUi::label(title, 15, QFont::Bold, CheckInPalette::heading(dark))));
     texts->addWidget(PlainUi::label(subtitle, 12, QFont::Normal, CheckInPalette::muted(dark)));
     row->addLayout(texts, 1);
     row->addWidget(new GlyphIcon(Icons::chevron_right, 20, CheckInPalette::faint(dark)));

@@ -8,6 +8,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/selection_blend.h"
+#include "widgets/shadow_under.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -49,7 +50,7 @@ void WordCard::_build()
     outer->setContentsMargins(0, 0, 0, 0);
     m_card = new VocabularyPanel;
     m_card->setFill(&DesignTokens::cardColor);
-    m_card->setRadius(16);
+    m_card->setRadius(cardRadius);
     m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
     outer->addWidget(m_card);
     auto *row = new QHBoxLayout(m_card);
@@ -89,6 +90,11 @@ void WordCard::_build()
     }
     row->addLayout(texts, 1);
     setSelected(m_selected);
+    // The selected card's primary-tinted shadow comes in and goes with the selection.
+    ShadowUnder::under(this, cardRadius, [this] {
+        const qreal t = m_blend ? m_blend->value() : (m_selected ? 1 : 0);
+        return QList<BoxShadow>{ { withOpacity(DesignTokens::primary(), selectedShadowOpacity * t), 12, { 0, 4 }, 0 } };
+    });
     // The blend lays plain colours: lay them again for a new theme.
     ThemeWatch::onThemeChanged(this, [this] { _paintSelection(); });
 }
@@ -116,6 +122,8 @@ void WordCard::_paintSelection()
     m_box->setFill(SelectionBlend::mix(CustomWordbookPalette::tint(DesignTokens::cardColor(dark), 0), primary, t));
     m_box->setBorder(SelectionBlend::mix(CustomWordbookPalette::grey(), primary, t), 2);
     m_check->setVisible(t >= 0.5);
+    if (ShadowUnder *shadow = ShadowUnder::of(this))
+        shadow->update();
     update();
 }
 

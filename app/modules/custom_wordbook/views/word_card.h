@@ -15,6 +15,10 @@ class VocabularyPanel;
 class WordCard : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qreal cardRadius = 16;
+    /// The primary colour's opacity in the selected card's shadow.
+    static constexpr qreal selectedShadowOpacity = 0.25;
+
     /// A result of the shared search: follows the controller's selection; a tap toggles it there.
     WordCard(WordRef word, CustomWordbookController *controller, QWidget *parent = nullptr);
     /// A card whose selection its owner keeps (the batch results page).

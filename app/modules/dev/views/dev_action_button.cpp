@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_carry.h"
 #include "widgets/progress_spinner.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,8 @@ DevActionButton::DevActionButton(const QString &label, IconName icon, Look look,
 {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);
+    // Primary and slate in either theme: its disabled greys are not the theme's.
+    ThemeCarry::keepColours(this);
     const QColor primary = DesignTokens::primary();
     const QColor fg = look == Look::raised ? QColor(Qt::white) : primary;
     if (look == Look::raised)

@@ -20,6 +20,7 @@
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
 #include "widgets/selection_blend.h"
+#include "widgets/shadow_under.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -89,7 +90,20 @@ public:
         QColor fillEnd; ///< the gradient's end, or invalid for a flat fill
         QColor border; ///< transparent for none
     };
-    SelectBox(Look plain, Look selected, qreal radius) : m_plain(plain), m_selected(selected), m_radius(radius) { }
+    /// `selectedShadow`: the shadow the selected look casts, coming in with the blend.
+    SelectBox(Look plain, Look selected, qreal radius, BoxShadow selectedShadow)
+        : m_plain(plain), m_selected(selected), m_radius(radius)
+    {
+        // Painted in the page's column: the row or list around the box leaves no room for it.
+        ShadowUnder::under(
+            this, radius,
+            [this, selectedShadow] {
+                BoxShadow shadow = selectedShadow;
+                shadow.colour.setAlphaF(selectedShadow.colour.alphaF() * m_shown);
+                return QList<BoxShadow>{ shadow };
+            },
+            1);
+    }
     /// Children whose colour goes from `plain` to `selected` with the blend.
     void addInk(GlyphIcon *icon, QLabel *label, QColor plain, QColor selected)
     {
@@ -109,6 +123,8 @@ public:
             pal.setColor(QPalette::WindowText, ink);
             m_label->setPalette(pal);
         }
+        if (ShadowUnder *shadow = ShadowUnder::of(this))
+            shadow->update();
         update();
     }
 
@@ -154,7 +170,8 @@ private:
 QWidget *choice(IconName icon, const QString &label, bool selected, bool dark, std::function<void()> onTap)
 {
     auto *b = new SelectBox({ DesignTokens::cardColor(dark), QColor(), P::border(dark) },
-        { DesignTokens::primary(), DesignTokens::secondary(), Qt::transparent }, 14);
+        { DesignTokens::primary(), DesignTokens::secondary(), Qt::transparent }, 14,
+        { withOpacity(DesignTokens::primary(), 0.3), 10, { 0, 4 }, 0 });
     b->setObjectName(QStringLiteral("choiceButton"));
     b->setProperty("controlLabel", label);
     b->setProperty("selected", selected);
@@ -194,7 +211,8 @@ QWidget *bookCard(const UserWordbook &book, bool selected, bool dark, std::funct
     const QColor selectedFill = SelectionBlend::mix(DesignTokens::cardColor(dark),
         QColor(DesignTokens::primary().rgb()), P::tint(DesignTokens::primary(), 0.08).alphaF());
     auto *c = new SelectBox({ DesignTokens::cardColor(dark), QColor(), P::border(dark) },
-        { selectedFill, QColor(), P::tint(DesignTokens::primary(), 0.5) }, 16);
+        { selectedFill, QColor(), P::tint(DesignTokens::primary(), 0.5) }, 16,
+        { withOpacity(DesignTokens::primary(), 0.35), 16, { 0, 6 }, 0 });
     c->setObjectName(QStringLiteral("wordbookCard"));
     c->setProperty("controlLabel", book.title);
     c->setProperty("selected", selected);

@@ -1,6 +1,7 @@
 #include "modules/mine/views/agent_recruitment_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
@@ -19,7 +20,7 @@ namespace {
 
 class RecruitmentPanel : public QWidget {
 public:
-    explicit RecruitmentPanel(bool dark) : m_dark(dark)
+    RecruitmentPanel()
     {
         setObjectName(QStringLiteral("AgentRecruitmentDialog"));
         setFixedWidth(AgentRecruitmentDialog::panelWidth);
@@ -31,12 +32,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(MineCardsPalette::dialogFill(m_dark));
+        p.setBrush(MineCardsPalette::dialogFill(DesignTokens::isDark()));
         p.drawRoundedRect(QRectF(rect()), 20, 20);
     }
-
-private:
-    bool m_dark;
 };
 
 /// The 48 px gradient tile with the business icon.
@@ -91,7 +89,7 @@ void closeRecruitment(QWidget *panel, bool apply)
 
 QWidget *AgentRecruitmentDialog::build(bool dark)
 {
-    auto *panel = new RecruitmentPanel(dark);
+    auto *panel = new RecruitmentPanel;
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(16);

@@ -4,6 +4,7 @@
 #include "design/contrast.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -40,6 +41,8 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     setObjectName(QStringLiteral("SimpleColorPickerDialog"));
     takeComponents(_selectedColor);
     setAttribute(Qt::WA_StyledBackground);
+    // White in either theme.
+    ThemeCarry::keepColours(this);
     setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: %1; border-radius: 16px; }")
                       .arg(settingsui::css(Qt::white)));
     setMaximumWidth(400);

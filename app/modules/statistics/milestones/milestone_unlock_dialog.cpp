@@ -3,6 +3,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/palette.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
@@ -79,6 +80,8 @@ MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidge
     : QWidget(parent), m_milestone(std::move(milestone))
 {
     setFixedWidth(cardWidth);
+    // The milestone's own colours with white on them, in either theme.
+    ThemeCarry::keepColours(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(10);

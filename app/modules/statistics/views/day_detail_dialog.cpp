@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -21,6 +22,15 @@ DayDetailDialog::DayDetailDialog(LearningDayRecordDto day, QWidget *parent)
     RoundedPanel *card = PlainUi::panel(StatisticsPalette::dialogFill(m_dark), 20, QBoxLayout::TopToBottom,
         QMargins(20, 16, 20, 20), 14, DesignTokens::getThemeBorderColor(m_dark), m_dark ? 1 : 0);
     outer->addWidget(card);
+    // The card is bordered in the dark theme only.
+    ThemeWatch::onThemeChanged(card, [card] {
+        const bool dark = DesignTokens::isDark();
+        RoundedPanel::Style style = card->panelStyle();
+        style.fill = StatisticsPalette::dialogFill(dark);
+        style.border = DesignTokens::getThemeBorderColor(dark);
+        style.borderWidth = dark ? 1 : 0;
+        card->setPanelStyle(style);
+    });
 
     auto *head = PlainUi::hbox(nullptr, 8);
     head->addWidget(PlainUi::label(QStringLiteral("学习详情"), 18, QFont::Bold, DesignTokens::mainText(m_dark)), 1);

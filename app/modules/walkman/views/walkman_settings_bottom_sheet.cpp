@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -42,7 +43,7 @@ QFrame *settingsLine(bool dark)
 // A square icon tile: tinted primary while on, grey while off.
 class SettingsIconTile : public QWidget {
 public:
-    SettingsIconTile(IconName icon, bool dark) : m_icon(icon), m_dark(dark) { setFixedSize(40, 40); }
+    explicit SettingsIconTile(IconName icon) : m_icon(icon) { setFixedSize(40, 40); }
     void setOn(bool on)
     {
         m_on = on;
@@ -54,7 +55,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor tint = m_on ? DesignTokens::primary() : DesignTokens::secondaryText(m_dark);
+        const QColor tint = m_on ? DesignTokens::primary() : DesignTokens::secondaryText(DesignTokens::isDark());
         p.setPen(Qt::NoPen);
         p.setBrush(WalkmanStyle::withAlpha(tint, m_on ? 0.15 : 0.12));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
@@ -63,7 +64,6 @@ protected:
 
 private:
     IconName m_icon;
-    bool m_dark;
     bool m_on = false;
 };
 
@@ -84,8 +84,8 @@ QString sliderStyle(int thumbRadius)
 } // namespace
 
 WalkmanSettingsBottomSheet::WalkmanSettingsBottomSheet(QWidget *parent)
-    : SheetPanel(DesignTokens::isDark(), 28, QSize(46, 4), parent),
-      m_controller(fw::Container::instance().tryFind<WalkmanController>()), m_dark(DesignTokens::isDark())
+    : SheetPanel(28, QSize(46, 4), parent), m_controller(fw::Container::instance().tryFind<WalkmanController>()),
+      m_dark(DesignTokens::isDark())
 {
     setObjectName(QStringLiteral("walkmanSettingsSheet"));
     fw::AppWindow *window = fw::AppWindow::current();
@@ -155,7 +155,7 @@ QWidget *WalkmanSettingsBottomSheet::_buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 8, 16, 14);
     row->setSpacing(12);
-    auto *tile = new SettingsIconTile(Icons::tune, m_dark);
+    auto *tile = new SettingsIconTile(Icons::tune);
     tile->setOn(true);
     row->addWidget(tile);
     row->addWidget(
@@ -164,7 +164,8 @@ QWidget *WalkmanSettingsBottomSheet::_buildHeader()
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("closeButton"));
     close->setToolTip(QStringLiteral("关闭"));
-    close->setIcon(AppIcon::icon(Icons::close, DesignTokens::secondaryText(m_dark)));
+    ThemeWatch::styled(close,
+        [close] { close->setIcon(AppIcon::icon(Icons::close, DesignTokens::secondaryText(DesignTokens::isDark()))); });
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &WalkmanSettingsBottomSheet::closeRequested);
@@ -210,15 +211,16 @@ QWidget *WalkmanSettingsBottomSheet::_buildSwitch(IconName icon, const QString &
 {
     auto *card = new RoundedPanel;
     RoundedPanel::Style style;
-    style.fill = WalkmanStyle::withAlpha(DesignTokens::cardColor(m_dark), 0.6);
     style.border = WalkmanStyle::withAlpha(DesignTokens::primary(), 0.18);
     style.borderWidth = 1;
     style.radius = 16;
     card->setPanelStyle(style);
+    ThemeWatch::styled(
+        card, [card] { card->setFill(WalkmanStyle::withAlpha(DesignTokens::cardColor(DesignTokens::isDark()), 0.6)); });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *tile = new SettingsIconTile(icon, m_dark);
+    auto *tile = new SettingsIconTile(icon);
     row->addWidget(tile);
     m_switchIcons.append(tile);
     auto *texts = new QVBoxLayout;

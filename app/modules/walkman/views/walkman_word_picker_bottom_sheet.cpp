@@ -112,8 +112,8 @@ private:
 } // namespace
 
 WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
-    : SheetPanel(DesignTokens::isDark(), 28, QSize(46, 4), parent),
-      m_controller(fw::Container::instance().tryFind<WalkmanController>()), m_dark(DesignTokens::isDark())
+    : SheetPanel(28, QSize(46, 4), parent), m_controller(fw::Container::instance().tryFind<WalkmanController>()),
+      m_dark(DesignTokens::isDark())
 {
     setObjectName(QStringLiteral("walkmanWordPicker"));
     auto *column = new QVBoxLayout(this);

@@ -53,7 +53,7 @@ protected:
         p.fillPath(shape, fill);
         const QColor content = m_selected ? QColor(Qt::white) : DesignTokens::mainText(dark);
         AppIcon::paint(p, GenderIcons::icon(GenderIcons::fromString(m_option.icon)),
-                                   QRectF(12, (height() - 20) / 2.0, 20, 20), m_selected ? content : primary);
+            QRectF(12, (height() - 20) / 2.0, 20, 20), m_selected ? content : primary);
         QFont f = font();
         f.setPixelSize(14);
         f.setBold(m_selected);
@@ -115,7 +115,8 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     column->setSpacing(12);
     auto *handle = new QWidget;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name()));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
@@ -132,10 +133,11 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     m_search->setPlaceholderText(QStringLiteral("搜索性别..."));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(42);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 0 12px 0 36px;"
-                                           " font-size: 14px; background: %2; color: %3; }")
-                                .arg(DesignTokens::divider(dark).name(), DesignTokens::cardColor(dark).name(),
-                                     DesignTokens::mainText(dark).name()));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 0 12px 0 36px;"
+                       " font-size: 14px; background: %2; color: %3; }")
+            .arg(DesignTokens::divider(dark).name(QColor::HexArgb), DesignTokens::cardColor(dark).name(),
+                DesignTokens::mainText(dark).name()));
     auto *searchIcon = new GlyphIcon(Icons::search, 18, DesignTokens::secondaryText(dark), m_search);
     searchIcon->move(12, 12);
     column->addWidget(m_search);
@@ -148,9 +150,11 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     m_empty->setObjectName(QStringLiteral("genderEmptyState"));
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(new GlyphIcon(Icons::search_off, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(genderSelectionSheetLabel(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
-                           Qt::AlignHCenter);
+    emptyLayout->addWidget(
+        new GlyphIcon(Icons::search_off, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(
+        genderSelectionSheetLabel(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
+        Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -167,9 +171,10 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
             if (c)
                 fw::fireAndForget(c->searchGenderOptions(text), QStringLiteral("GenderSelectionSheet.search"));
         });
-        fw::bindView(this, {m_controller->genderOptionsByCategory.notifier(), m_controller->isLoadingGenderOptions.notifier(),
-                            m_controller->selectedGender.notifier()},
-                     [this] { rebuildOptions(); });
+        fw::bindView(this,
+            { m_controller->genderOptionsByCategory.notifier(), m_controller->isLoadingGenderOptions.notifier(),
+                m_controller->selectedGender.notifier() },
+            [this] { rebuildOptions(); });
     }
     rebuildOptions();
 }

@@ -115,7 +115,7 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
         if (i > 0) {
             auto *line = new QWidget;
             line->setFixedSize(1, 36);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name()));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
             counts->addWidget(line);
         }
         auto *cell = new QVBoxLayout;
