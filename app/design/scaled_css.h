@@ -4,7 +4,7 @@
 
 /// Pixel font sizes written into style sheets and the app's own label markup follow the text
 /// scale like every font AppFont hands out. The application watches every widget: a style sheet
-/// (or the markup of a label that shows it before it is first shown) with "font-size: 15px" is
+/// (or the markup of a label that shows it, whenever it is set) with "font-size: 15px" is
 /// shown at 15 px times the scale, and again at the new scale after every change. Code keeps
 /// writing the sizes before the scale; a sheet read back (`styleSheet()`) is the one shown, so
 /// one built from it is written whole again, not edited.
