@@ -51,10 +51,17 @@ void scaleSheet(QWidget *w)
     });
 }
 
-void scaleMarkup(QLabel *label)
+bool (*g_isAppMarkup)(const QLabel *) = nullptr;
+
+bool readsMarkup(const QLabel *label)
 {
     // The format first: it is all that a plain label costs on every paint.
-    if (label->textFormat() == Qt::PlainText)
+    return label->textFormat() != Qt::PlainText && (!g_isAppMarkup || g_isAppMarkup(label));
+}
+
+void scaleMarkup(QLabel *label)
+{
+    if (!readsMarkup(label))
         return;
     const QString text = label->text();
     if (text == label->property(kMarkupShown).toString() || !mentionsPixelFont(text) || !Qt::mightBeRichText(text))
@@ -85,7 +92,7 @@ void rescaleAll()
         if (!label)
             continue;
         const QVariant markup = label->property(kMarkupSource);
-        if (markup.isValid() && label->text() == label->property(kMarkupShown).toString())
+        if (markup.isValid() && readsMarkup(label) && label->text() == label->property(kMarkupShown).toString())
             show(label, kMarkupSource, kMarkupShown, markup.toString(), [label](const QString &shown) {
                 label->setText(shown);
                 label->updateGeometry();
@@ -161,4 +168,9 @@ void ScaledCss::install()
     QCoreApplication::instance()->installEventFilter(watch);
     QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
     ThemeWatch::onTextScaleChanged(watch, [] { rescaleAll(); });
+}
+
+void ScaledCss::readMarkupOnlyOf(bool (*isAppMarkup)(const QLabel *))
+{
+    g_isAppMarkup = isAppMarkup;
 }

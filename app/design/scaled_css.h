@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLabel;
+
 /// Pixel font sizes written into style sheets and the app's own label markup follow the text
 /// scale like every font AppFont hands out. The application watches every widget: a style sheet
 /// (or the markup of a label that shows it, whenever it is set) with "font-size: 15px" is
@@ -14,5 +16,8 @@ namespace ScaledCss {
 QString scaled(const QString &css, qreal scale);
 /// Starts watching the widgets of the application; later calls do nothing.
 void install();
+/// Markup is read only in labels `isAppMarkup` holds for: the outside-text guard names the app's
+/// own, and every other label shows its text as typed, whichever of the two sees a label first.
+void readMarkupOnlyOf(bool (*isAppMarkup)(const QLabel *));
 
 } // namespace ScaledCss

@@ -1,5 +1,7 @@
 #include "widgets/outside_text.h"
 
+#include "design/scaled_css.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -87,6 +89,7 @@ void OutsideText::install()
         return;
     guard = new PlainTextGuard(qApp);
     qApp->installEventFilter(guard);
+    ScaledCss::readMarkupOnlyOf([](const QLabel *label) { return label->property(appMarkupLabel).toBool(); });
 }
 
 QString OutsideText::toolTip(const QString &text)

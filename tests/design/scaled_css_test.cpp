@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using testsupport::runTask;
@@ -126,6 +127,39 @@ TEST_F(ScaledCssTest, MarkupSetWhileALabelShowsIsScaledAtOnce)
         if (inLayout)
             for (const int height : painted.heights)
                 EXPECT_EQ(height, label->sizeHint().height());
+    }
+    setScale(1.0);
+}
+
+// Outside text that reads like the app's markup with a pixel size shows as typed at every step,
+// however its label is built (the default format, or switched to markup by mistake while shown).
+TEST_F(ScaledCssTest, OutsideTextThatReadsLikeMarkupIsNeverRewritten)
+{
+    const QString typed = QStringLiteral("<span style=\"font-size:22px\">x</span>");
+    const struct {
+        const char *how;
+        std::function<void(QLabel *)> later;
+    } builds[] = {
+        { "in Qt's default format", {} },
+        { "switched to rich text while shown", [](QLabel *label) { label->setTextFormat(Qt::RichText); } },
+        { "switched to Qt's guess while shown", [](QLabel *label) { label->setTextFormat(Qt::AutoText); } },
+    };
+    for (const auto &build : builds) {
+        SCOPED_TRACE(build.how);
+        setScale(1.6);
+        QWidget host;
+        auto *label = new QLabel(typed);
+        (new QVBoxLayout(&host))->addWidget(label);
+        host.show();
+        spinEvents(0);
+        if (build.later) {
+            build.later(label);
+            spinEvents(0);
+        }
+        EXPECT_EQ(label->text().toStdString(), typed.toStdString());
+        setScale(1.0);
+        setScale(1.6);
+        EXPECT_EQ(label->text().toStdString(), typed.toStdString());
     }
     setScale(1.0);
 }
