@@ -51,16 +51,31 @@ void scaleSheet(QWidget *w)
     });
 }
 
+bool (*g_isAppMarkup)(const QLabel *) = nullptr;
+
+bool readsMarkup(const QLabel *label)
+{
+    // The format first: it is all that a plain label costs on every paint.
+    return label->textFormat() != Qt::PlainText && (!g_isAppMarkup || g_isAppMarkup(label));
+}
+
 void scaleMarkup(QLabel *label)
 {
+    if (!readsMarkup(label))
+        return;
     const QString text = label->text();
-    if (label->textFormat() == Qt::PlainText || text == label->property(kMarkupShown).toString()
-        || !mentionsPixelFont(text) || !Qt::mightBeRichText(text))
+    if (text == label->property(kMarkupShown).toString() || !mentionsPixelFont(text) || !Qt::mightBeRichText(text))
         return;
     show(label, kMarkupSource, kMarkupShown, text, [label, &text](const QString &shown) {
         if (shown != text)
             label->setText(shown);
     });
+}
+
+void scaleMarkupOf(QObject *object)
+{
+    if (auto *label = qobject_cast<QLabel *>(object))
+        scaleMarkup(label);
 }
 
 /// Every widget whose sheet or markup this watch scaled, shown at the scale now in use.
@@ -77,7 +92,7 @@ void rescaleAll()
         if (!label)
             continue;
         const QVariant markup = label->property(kMarkupSource);
-        if (markup.isValid() && label->text() == label->property(kMarkupShown).toString())
+        if (markup.isValid() && readsMarkup(label) && label->text() == label->property(kMarkupShown).toString())
             show(label, kMarkupSource, kMarkupShown, markup.toString(), [label](const QString &shown) {
                 label->setText(shown);
                 label->updateGeometry();
@@ -94,13 +109,28 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Polish || type == QEvent::StyleChange) && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            scaleSheet(w);
-            if (type == QEvent::Polish)
-                if (auto *label = qobject_cast<QLabel *>(w))
-                    scaleMarkup(label);
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::Polish:
+            scaleSheet(static_cast<QWidget *>(watched));
+            scaleMarkupOf(watched);
+            break;
+        case QEvent::StyleChange:
+            scaleSheet(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::LayoutRequest:
+            // Markup set on a shown label asks its parent for room first: scaled before the
+            // layout measures it, so the label is never laid out at the unscaled size.
+            for (QObject *child : watched->children())
+                scaleMarkupOf(child);
+            break;
+        case QEvent::Paint:
+            // A label with no layout to ask, scaled before it paints.
+            scaleMarkupOf(watched);
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -153,4 +183,9 @@ void ScaledCss::install()
     QCoreApplication::instance()->installEventFilter(watch);
     QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
     ThemeWatch::onTextScaleChanged(watch, [] { rescaleAll(); });
+}
+
+void ScaledCss::readMarkupOnlyOf(bool (*isAppMarkup)(const QLabel *))
+{
+    g_isAppMarkup = isAppMarkup;
 }

@@ -1,5 +1,7 @@
 #include "widgets/outside_text.h"
 
+#include "design/scaled_css.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -32,27 +34,40 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Polish && type != QEvent::ToolTipChange)
-            return false;
-        if (!watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        if (type == QEvent::Polish)
-            makePlain(qobject_cast<QLabel *>(widget));
-        else
-            escapeToolTip(widget);
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Paint:
+            // A label switched back to markup after its polish is caught before it paints.
+            if (watched->isWidgetType())
+                makePlain(qobject_cast<QLabel *>(watched));
+            break;
+        case QEvent::LayoutRequest:
+            // A label's new text or format asks its parent for room before it paints: read it
+            // plain before the layout measures (and loads) its markup.
+            if (watched->isWidgetType())
+                for (QObject *child : watched->children())
+                    makePlain(qobject_cast<QLabel *>(child));
+            break;
+        case QEvent::ToolTipChange:
+            if (watched->isWidgetType())
+                escapeToolTip(static_cast<QWidget *>(watched));
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
     static void makePlain(QLabel *label)
     {
-        // Qt's own tooltip label shows the escaped tooltips, which are markup.
-        if (!label || label->property(appMarkupLabel).toBool() || label->inherits("QTipLabel"))
+        // The format first: it is all that most labels cost on every paint.
+        if (!label || label->textFormat() == Qt::PlainText)
             return;
-        if (label->textFormat() != Qt::PlainText)
-            label->setTextFormat(Qt::PlainText);
+        // Qt's own tooltip label shows the escaped tooltips, which are markup.
+        if (label->property(appMarkupLabel).toBool() || label->inherits("QTipLabel"))
+            return;
+        label->setTextFormat(Qt::PlainText);
     }
 
     static void escapeToolTip(QWidget *widget)
@@ -74,6 +89,7 @@ void OutsideText::install()
         return;
     guard = new PlainTextGuard(qApp);
     qApp->installEventFilter(guard);
+    ScaledCss::readMarkupOnlyOf([](const QLabel *label) { return label->property(appMarkupLabel).toBool(); });
 }
 
 QString OutsideText::toolTip(const QString &text)

@@ -3,10 +3,15 @@
 #include "design/app_font.h"
 #include "design/scaled_css.h"
 #include "global/services/font_size_service.h"
+#include "support/layout_probe.h"
 #include "widgets/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 using testsupport::runTask;
 using testsupport::spinEvents;
@@ -86,6 +91,75 @@ TEST_F(ScaledCssTest, SheetsAndMarkupWithPixelSizesFollowTheFontStep)
         spinEvents(0);
         EXPECT_EQ(button->font().pixelSize(), 16);
         EXPECT_EQ(button->styleSheet(), QStringLiteral("QPushButton { font-size: 16px; }"));
+    }
+    setScale(1.0);
+}
+
+// Markup the app sets on a label already on screen (a figure that arrives after the first frame)
+// shows at the scale in use at once, in a layout and on its own; in a layout the label is never
+// painted at the height of the unscaled text.
+TEST_F(ScaledCssTest, MarkupSetWhileALabelShowsIsScaledAtOnce)
+{
+    setScale(1.6);
+    const QString markup = QStringLiteral("<span style=\"font-size:30px\">7</span>");
+    for (const bool inLayout : { true, false }) {
+        SCOPED_TRACE(inLayout ? "in a layout" : "on its own");
+        QWidget host;
+        auto *label = new QLabel(QStringLiteral("加载中"));
+        std::unique_ptr<QLabel> alone;
+        if (inLayout) {
+            auto *layout = new QVBoxLayout(&host);
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+            layout->addWidget(label);
+            host.show();
+        } else {
+            alone.reset(label);
+            label->show();
+        }
+        spinEvents(0);
+        OutsideText::useAppMarkup(label);
+        spinEvents(0);
+        testsupport::PaintedHeights painted(label);
+        label->setText(markup);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !painted.heights.empty(); }));
+        spinEvents(0);
+        EXPECT_TRUE(label->text().contains(QStringLiteral("font-size:48px"))) << label->text().toStdString();
+        if (inLayout)
+            for (const int height : painted.heights)
+                EXPECT_EQ(height, label->sizeHint().height());
+    }
+    setScale(1.0);
+}
+
+// Outside text that reads like the app's markup with a pixel size shows as typed at every step,
+// however its label is built (the default format, or switched to markup by mistake while shown).
+TEST_F(ScaledCssTest, OutsideTextThatReadsLikeMarkupIsNeverRewritten)
+{
+    const QString typed = QStringLiteral("<span style=\"font-size:22px\">x</span>");
+    const struct {
+        const char *how;
+        std::function<void(QLabel *)> later;
+    } builds[] = {
+        { "in Qt's default format", {} },
+        { "switched to rich text while shown", [](QLabel *label) { label->setTextFormat(Qt::RichText); } },
+        { "switched to Qt's guess while shown", [](QLabel *label) { label->setTextFormat(Qt::AutoText); } },
+    };
+    for (const auto &build : builds) {
+        SCOPED_TRACE(build.how);
+        setScale(1.6);
+        QWidget host;
+        auto *label = new QLabel(typed);
+        (new QVBoxLayout(&host))->addWidget(label);
+        host.show();
+        spinEvents(0);
+        if (build.later) {
+            build.later(label);
+            spinEvents(0);
+        }
+        EXPECT_EQ(label->text().toStdString(), typed.toStdString());
+        setScale(1.0);
+        setScale(1.6);
+        EXPECT_EQ(label->text().toStdString(), typed.toStdString());
     }
     setScale(1.0);
 }

@@ -1,13 +1,32 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 namespace testsupport {
+
+/// The heights a widget had each time it painted, from construction on: a widget laid out once
+/// at a size it then leaves paints that size too.
+class PaintedHeights : public QObject {
+public:
+    explicit PaintedHeights(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    std::vector<int> heights;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            heights.push_back(static_cast<QWidget *>(watched)->height());
+        return false;
+    }
+};
 
 /// The visible widgets under `root` that end past the right edge of what shows them: the nearest
 /// scroll area's viewport, or `root` itself. A widget that lies in a viewport that scrolls sideways

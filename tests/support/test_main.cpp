@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     if (!sandbox.isValid())
         return 2;
     const QString base = sandbox.path();
-    for (const char *sub : {"home", "runtime", "zorvik", "tmp"})
+    for (const char *sub : { "home", "runtime", "zorvik", "tmp" })
         QDir(base).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(base + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", (base + "/home").toUtf8());
@@ -92,8 +92,8 @@ int main(int argc, char **argv)
     // Views that analyse words on their own, the speech servers' checks, and the radio's directory
     // and region probes never reach the real services from a test (a name lookup in a sandbox can
     // outlast the test): a test that needs them points the address at its fake server.
-    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_TTS_BASE_URL",
-             "ZORVIK_TTS_V2_BASE_URL", "ZORVIK_RADIO_MIRRORS", "ZORVIK_REGION_PROBE_URLS"})
+    for (const char *service : { "ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_TTS_BASE_URL",
+             "ZORVIK_TTS_V2_BASE_URL", "ZORVIK_RADIO_MIRRORS", "ZORVIK_REGION_PROBE_URLS" })
         if (qEnvironmentVariableIsEmpty(service))
             qputenv(service, testenv::unreachableBaseUrl);
     testenv::setSandboxRoot(base);
@@ -107,9 +107,10 @@ int main(int argc, char **argv)
         // processes doing so at once a fifth of the run's CPU time went on waking and parking
         // threads. One pool thread keeps the workers beside the UI thread and drops that cost.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
-        AppFont::installApplicationFont();
-        // The start-up wiring the app does right after its application object exists.
+        // The start-up wiring the app does right after its application object exists, in its
+        // order: the application's watches see each event in the reverse order of their install.
         AppStartup::installHooks();
+        AppFont::installApplicationFont();
         ::testing::UnitTest::GetInstance()->listeners().Append(new RestoredEnvironment);
         result = RUN_ALL_TESTS();
         testenv::runTeardowns();

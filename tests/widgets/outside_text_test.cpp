@@ -1,3 +1,4 @@
+#include "support/layout_probe.h"
 #include "support/outside_text.h"
 #include "support/run_task.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
@@ -85,6 +86,20 @@ const std::vector<BuiltLikeAPlace> &placesThatShowOutsideText()
                 for (QLabel *label : page->parentWidget()->findChildren<QLabel *>())
                     label->setText(text);
             } },
+        { "a label switched to rich text after it was shown",
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(new QLabel(text)); },
+            [](QVBoxLayout *page, const QString &) {
+                for (QLabel *label : page->parentWidget()->findChildren<QLabel *>())
+                    label->setTextFormat(Qt::RichText);
+            } },
+        { "a label switched back to Qt's guess after it was shown, then given the text",
+            [](QVBoxLayout *page, const QString &) { page->addWidget(new QLabel(QStringLiteral("加载中"))); },
+            [](QVBoxLayout *page, const QString &text) {
+                for (QLabel *label : page->parentWidget()->findChildren<QLabel *>()) {
+                    label->setTextFormat(Qt::AutoText);
+                    label->setText(text);
+                }
+            } },
         { "a label added to a sheet already on screen (the gender sheet's category headings)", {},
             [](QVBoxLayout *page, const QString &text) { page->addWidget(new QLabel(text)); } },
         { "the kit's styled label",
@@ -143,6 +158,45 @@ TEST(OutsideTextTest, EveryLabelShowsOutsideTextAsTyped)
         }
         EXPECT_GT(shown, 0) << "no label shows the text";
         EXPECT_EQ(picturePixels(page.get()), 0) << "a label drew the local picture";
+    }
+}
+
+// A label switched to markup while it shows, on its own (a window, no layout to ask for room)
+// or in a layout, still paints its text as typed; in a layout it is never laid out as markup
+// (which measures the markup and loads its picture).
+TEST(OutsideTextTest, ALabelSwitchedToMarkupWhileItShowsIsNeverLaidOutAsMarkup)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    const QString text = markup.bold() + markup.image();
+    for (const bool inLayout : { false, true }) {
+        for (const Qt::TextFormat format : { Qt::RichText, Qt::AutoText }) {
+            SCOPED_TRACE(testing::Message() << (inLayout ? "in a layout" : "on its own") << ", format " << format);
+            QWidget host;
+            auto *label = new QLabel(text);
+            std::unique_ptr<QLabel> alone;
+            if (inLayout) {
+                auto *layout = new QVBoxLayout(&host);
+                layout->setSizeConstraint(QLayout::SetFixedSize);
+                layout->addWidget(label);
+                host.show();
+            } else {
+                alone.reset(label);
+                label->resize(360, 120);
+                label->show();
+            }
+            testsupport::spinEvents(0);
+            testsupport::PaintedHeights painted(label);
+            label->setTextFormat(format);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !painted.heights.empty(); }));
+            testsupport::spinEvents(0);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(picturePixels(label), 0) << "the label drew the local picture";
+            if (inLayout)
+                for (const int height : painted.heights)
+                    EXPECT_EQ(height, label->sizeHint().height()) << "laid out as markup";
+        }
     }
 }
 

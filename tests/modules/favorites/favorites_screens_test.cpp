@@ -235,6 +235,49 @@ TEST_F(FavoriteCardTest, TwoLineTextsElideAtEveryFontStep)
     }
 }
 
+// In every hiding mode, the translation shown (under the title, inside a revealed box, under the
+// box) and the notes keep to two lines cut with an ellipsis, at the step in use, and the box or
+// panel that holds them shows both lines whole.
+TEST_F(FavoriteCardTest, TwoLineTextsFitTheirBoxesInEveryHidingModeAtEveryStep)
+{
+    const QString longText
+        = QStringLiteral("名胜古迹；值得参观的地方，风景名胜，旅游景点，观光胜地，著名建筑物和历史遗迹").repeated(2);
+    const struct {
+        const char *mode;
+        bool reveal;
+    } modes[] = { { "none", false }, { "chinese", true }, { "reroror", false } };
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        setScale(1.0);
+        runTask(controller->setHideMode(QString::fromLatin1(m.mode)));
+        FavoriteWordCard *c = card(longText, longText);
+        if (m.reveal) {
+            c->toggleReveal();
+            takeToastsFromWindow(false);
+        }
+        for (qreal step : { 1.6, 1.0, 1.6 }) {
+            SCOPED_TRACE(step);
+            setScale(step);
+            takeToastsFromWindow(false);
+            const QList<ElidedText *> texts = c->findChildren<ElidedText *>();
+            ASSERT_EQ(texts.size(), 2) << "the translation and the notes";
+            for (ElidedText *text : texts) {
+                SCOPED_TRACE(text->parentWidget()->objectName().toStdString());
+                const qreal px = text->parentWidget()->objectName() == QStringLiteral("favoriteNotes") ? 12 : 15;
+                EXPECT_EQ(text->textFont().pixelSize(), qRound(px * step));
+                const QStringList lines = text->linesAt(text->width());
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+                EXPECT_GE(text->height(), 2 * QFontMetrics(text->textFont()).height());
+                const QRect inCard(text->mapTo(c, QPoint(0, 0)), text->size());
+                EXPECT_TRUE(text->parentWidget()->rect().contains(text->geometry())) << "cut by its box";
+                EXPECT_TRUE(c->rect().contains(inCard)) << "cut by the card";
+            }
+        }
+    }
+    setScale(1.0);
+}
+
 /// The colour the card shows inside its hide block, near the block's left edge.
 QColor blockFill(FavoriteWordCard *card)
 {

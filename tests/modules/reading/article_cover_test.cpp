@@ -2,6 +2,7 @@
 #include "support/app_harness.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -122,11 +123,10 @@ TEST(ArticleCoverTest, GoldenStripOfThreePatterns)
     for (const QString &id : ids)
         ASSERT_FALSE(id.isEmpty());
     const QImage actual = coverStrip(ids);
-    // Tests run in the build tree; the picture goes beside the other artefacts.
-    const QString artefacts = QDir::current().absoluteFilePath(QStringLiteral("tests/artefacts/reading"));
-    QDir().mkpath(artefacts);
-    testenv::savePng(actual, artefacts + QStringLiteral("/article_covers.png"));
-    const QString goldenPath = QStringLiteral(ZORVIK_READING_GOLDEN_DIR "/article_covers.png");
+    testenv::savePng(actual, testenv::artefactDir(QStringLiteral("reading")) + QStringLiteral("/article_covers.png"));
+    // Named from the test program's folder: the program may run from any folder.
+    const QString goldenPath = QDir(QCoreApplication::applicationDirPath())
+                                   .absoluteFilePath(QStringLiteral(ZORVIK_READING_GOLDEN_DIR "/article_covers.png"));
     QImage golden(goldenPath);
     ASSERT_FALSE(golden.isNull()) << "no golden at " << goldenPath.toStdString();
     golden = golden.convertToFormat(QImage::Format_ARGB32);
