@@ -33,7 +33,9 @@
 #include "modules/progressive_learning/progressive_exit_dialog.h"
 #include "modules/radio/views/radio_legal_disclaimer_dialog.h"
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
+#include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/detail/widgets/intensive_exit_dialog.h"
+#include "modules/reading/widgets/font_settings_dialog.h"
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/settings/help/feedback/feedback_page.h"
 #include "modules/settings/help/feedback/feedback_progress_page.h"
@@ -286,6 +288,14 @@ const QList<Shown> &everyShown()
         { "CheckInIntroPage", [] { return withOwnController<CheckInIntroPage, CheckInController>(); } },
         { "GenderSelectionSheet", [] { return withOwnController<GenderSelectionSheet, ProfileEditController>(); },
             true },
+        { "FontSettingsSheet",
+            [] {
+                auto *controller = new ReadingDetailController(QStringLiteral("1"), {});
+                auto *sheet = new FontSettingsSheet(controller);
+                controller->setParent(sheet);
+                return sheet;
+            },
+            true },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -454,10 +464,11 @@ const QStringList notYetSwept{
     "ErrorAnswerBottomSheet",
     "BrainwashSettingsDialog",
     "FavoriteWordsBrainwashDialog",
-    // The reader's sheets and dialogs need an open book.
+    // The reader's sheets and dialogs need an open book. Opened outside it, the help and book
+    // information sheets keep the mode they were built in after a switch.
+    "EpubReaderHelpBottomSheet",
     "EpubBookInfoBottomSheet",
     "EpubNotesBottomSheet",
-    "EpubReaderHelpBottomSheet",
     "EpubReaderNoteDetailSheet",
     "EpubReaderNoteEditorDialog",
     "EpubReaderPaperPage",
@@ -468,7 +479,6 @@ const QStringList notYetSwept{
     // Sheets and dialogs pages open from their own state.
     "CheckInBaseDialog",
     "DancingBearDialog",
-    "FontSettingsSheet",
     "MarketingPosterDialog",
     "SherpaDownloadDialog",
     "TranslateLanguageSheet",
