@@ -6,6 +6,7 @@
 #include "global/services/morphology/morphology_service.h"
 #include "global/services/stress/stress_service.h"
 #include "support/beside_ui_probe.h"
+#include "support/thread_allocations.h"
 
 #include <functional>
 
@@ -146,6 +147,34 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
             EXPECT_EQ(out.value, expected.replace(QStringLiteral("<pad>"), QString::number(size)));
         }
     }
+}
+
+TEST_F(WordToolAnswersTest, ALargeSearchBuildsItsEntryCacheBesideTheUiThread)
+{
+    // The cache keeps every item of the answer by its word: built on the UI thread, one entry at a
+    // time, ten times the items cost ten times the blocks there. Built where the answer is read and
+    // only swapped in, the UI thread's share does not grow with the items.
+    DictionaryService &dictionary = DictionaryService::instance();
+    const auto uiBlocksFor = [&](int items) {
+        dictionary.clearCache();
+        Json data = Json::array();
+        for (int i = 0; i < items; ++i) {
+            const std::string word = "слово" + std::to_string(i);
+            data.push_back(dictItem(word.c_str(), "词", { { "contentJson", R"({"translation":"词"})" } }));
+        }
+        answerSearch(data);
+        testsupport::ThreadAllocations allocations;
+        const QList<SearchResultItem> found = runTask(dictionary.searchDictionaryList(QStringLiteral(u"слово")));
+        allocations.stop();
+        EXPECT_EQ(found.size(), items);
+        EXPECT_EQ(dictionary.rawEntryCache().size(), items);
+        return allocations.blocks();
+    };
+    // Both answers are read on a worker (past HttpUtils::parseOnWorkerBytes).
+    const qint64 few = uiBlocksFor(4000);
+    const qint64 many = uiBlocksFor(40000);
+    EXPECT_LT(many - few, 4000) << few << " blocks on the UI thread for 4,000 items, " << many << " for 40,000";
+    dictionary.clearCache();
 }
 
 } // namespace
