@@ -462,6 +462,12 @@ Json parseOutsideBody(const QByteArray &body)
     return parseOutsideJson(std::string_view(body.constData(), std::size_t(body.size())));
 }
 
+bool withinOutsideBounds(std::string_view text)
+{
+    const TextShape shape = scanShape(text);
+    return !shape.tooDeep && !shape.tooMany;
+}
+
 Json parseStoredJson(const QString &stored, qsizetype maxChars, std::string &why)
 {
     if (stored.size() > maxChars) {

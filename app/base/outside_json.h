@@ -36,6 +36,10 @@ Json parseOutsideBody(const QByteArray &body);
 /// a damaged or foreign store is outside input too. Discarded past the size, with `why` naming it.
 Json parseStoredJson(const QString &stored, qsizetype maxChars, std::string &why);
 
+/// Whether parseOutsideJson would take `text` as far as its bounds go: neither nested deeper than
+/// maxJsonDepth nor holding more than maxJsonValues values (malformed text may still pass).
+bool withinOutsideBounds(std::string_view text);
+
 /// Whether `value` has more than `limit` objects or arrays inside one another. Walks without
 /// recursion, so it is safe on a value built by any means.
 bool nestedDeeperThan(const Json &value, int limit = maxJsonDepth);
