@@ -119,9 +119,22 @@ QString HttpUtils::_logRequestParameters(const Call &call, const QUrl &url, cons
     return QStringLiteral("query: ") + mapText(maskedQueryItems(url));
 }
 
-HttpUtils::ReadBody HttpUtils::_readBody(const QByteArray &body, const QString &contentType)
+HttpUtils::ReadBody HttpUtils::_readBody(const QByteArray &body, const QString &contentType, bool elementwise)
 {
     ReadBody read;
+    const QString type = contentType.toLower();
+    const bool json = type.contains(QLatin1String("application/json")) || type.contains(QLatin1String("+json"));
+    if (elementwise && json && body.size() > parseOnWorkerBytes) {
+        if (std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(body)) {
+            read.parsed = std::move(split->rest);
+            read.elements = std::move(split->elements);
+            read.elementsPath = std::move(split->path);
+            // No tree of the whole to write the head from: the text's head, masked by its text rules.
+            const QString head = QString::fromUtf8(body.left(loggedBodyChars * 4)).left(loggedBodyChars);
+            read.logged = maskSecrets(head) + QStringLiteral("…(共 %1 字节)").arg(body.size());
+            return read;
+        }
+    }
     read.parsed = _parseBody(body, contentType);
     // The log shows the whole of a short body, otherwise its first loggedBodyChars characters
     // followed by the full size.

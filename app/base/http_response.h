@@ -1,12 +1,15 @@
 #pragma once
 
+#include "base/json_elements.h"
 #include "framework/worker.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 /// Answers with a body above this size are parsed, decoded and freed on a worker thread: walking or
@@ -29,6 +32,11 @@ struct HttpResponse {
     QByteArray body;
     /// The body decoded by the caller's decoder; absent after a transport failure.
     std::optional<T> data;
+    /// For an elementwise call (GetArgs::elementwise) whose large JSON answer is kept undecoded:
+    /// the items of the array `data` holds empty at `elementsPath`, which a reader of
+    /// HttpUtils::readBesideUi walks with jsonread::forEachItem.
+    std::shared_ptr<const JsonElements> elements;
+    std::vector<std::string> elementsPath;
 
     HttpResponse() = default;
     HttpResponse(const HttpResponse &) = default;
@@ -42,6 +50,8 @@ struct HttpResponse {
             headers = other.headers;
             body = other.body;
             data = other.data;
+            elements = other.elements;
+            elementsPath = other.elementsPath;
         }
         return *this;
     }
@@ -54,6 +64,8 @@ struct HttpResponse {
             headers = std::move(other.headers);
             body = std::move(other.body);
             data = std::move(other.data);
+            elements = std::move(other.elements);
+            elementsPath = std::move(other.elementsPath);
         }
         return *this;
     }

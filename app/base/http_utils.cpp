@@ -322,9 +322,12 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
         ex.body = hop.body;
         QString logged;
         if (call.mode == BodyMode::text) {
-            auto reading = _readBodyOffThread(ex.body, ex.headers.value(QStringLiteral("content-type")));
+            auto reading
+                = _readBodyOffThread(ex.body, ex.headers.value(QStringLiteral("content-type")), call.elementwise);
             ReadBody read = co_await std::move(reading);
             ex.parsed = std::move(read.parsed);
+            ex.elements = std::move(read.elements);
+            ex.elementsPath = std::move(read.elementsPath);
             logged = std::move(read.logged);
         } else if (!ex.body.isEmpty()) {
             logged = QStringLiteral("<%1 bytes>").arg(ex.body.size());
@@ -356,13 +359,14 @@ std::optional<Json> HttpUtils::_parseBody(const QByteArray &body, const QString 
     return Json(toStdString(QString::fromUtf8(body)));
 }
 
-QCoro::Task<HttpUtils::ReadBody> HttpUtils::_readBodyOffThread(QByteArray body, QString contentType)
+QCoro::Task<HttpUtils::ReadBody> HttpUtils::_readBodyOffThread(QByteArray body, QString contentType, bool elementwise)
 {
     if (body.size() <= parseOnWorkerBytes)
         co_return _readBody(body, contentType);
     // The value is moved out of the worker's slot: a future's result would be copied.
     auto slot = std::make_shared<ReadBody>();
-    auto reading = fw::runOnWorker([body, contentType, slot] { *slot = _readBody(body, contentType); });
+    auto reading = fw::runOnWorker(
+        [body, contentType, elementwise, slot] { *slot = _readBody(body, contentType, elementwise); });
     co_await std::move(reading);
     co_return std::move(*slot);
 }

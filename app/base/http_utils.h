@@ -2,6 +2,7 @@
 
 #include "base/http_response.h"
 #include "base/json.h"
+#include "base/json_elements.h"
 #include "base/log_mask.h"
 #include "base/model/base_model.h"
 #include "base/request_options.h"
@@ -50,6 +51,10 @@ struct GetArgs {
     QString contentType;
     QueryParams query;
     HttpDecoder<T> decoder;
+    /// The decoder walks its lists through jsonread::forEachItem and jsonread::itemCount only, so a
+    /// large JSON answer may reach it with its largest array read one item at a time (JsonElements):
+    /// the answer is then never held as one tree.
+    bool elementwise = false;
     int retryCount = 0;
     std::optional<RequestOptions> options;
 };
@@ -78,6 +83,8 @@ struct PostArgs {
     QString contentType;
     QueryParams query;
     HttpDecoder<T> decoder;
+    /// As GetArgs::elementwise.
+    bool elementwise = false;
     ProgressCallback uploadProgress;
     int retryCount = 0;
     std::optional<RequestOptions> options;
@@ -252,6 +259,7 @@ private:
         QString filePath;
         ProgressCallback downloadProgress;
         std::optional<qint64> wholeCallLimitMs;
+        bool elementwise = false;
     };
 
     /// The outcome of one call after redirects.
@@ -264,6 +272,10 @@ private:
         /// The body parsed for the decoder (calls that keep text only): parsed once, and the log
         /// line is made from the same value.
         std::optional<Json> parsed;
+        /// For an elementwise call with a large answer: the items of the array `parsed` holds empty
+        /// at `elementsPath`.
+        std::shared_ptr<const JsonElements> elements;
+        std::vector<std::string> elementsPath;
         /// Thrown to the caller instead of returning (time limits, broken downloads).
         std::exception_ptr error;
     };
@@ -293,10 +305,13 @@ private:
     struct ReadBody {
         std::optional<Json> parsed;
         QString logged;
+        std::shared_ptr<const JsonElements> elements;
+        std::vector<std::string> elementsPath;
     };
-    static ReadBody _readBody(const QByteArray &body, const QString &contentType);
+    /// `elementwise`: a large JSON body is split at its largest array when it can be (JsonElements).
+    static ReadBody _readBody(const QByteArray &body, const QString &contentType, bool elementwise = false);
     /// `_readBody`, on a worker thread for a large body.
-    static QCoro::Task<ReadBody> _readBodyOffThread(QByteArray body, QString contentType);
+    static QCoro::Task<ReadBody> _readBodyOffThread(QByteArray body, QString contentType, bool elementwise);
     /// The caller's view of a raw transfer: status, reason and headers, and for byte calls the body.
     static HttpResponse<QByteArray> _rawResponse(const Exchange &ex, bool withBody);
 
@@ -332,7 +347,16 @@ QCoro::Task<R> HttpUtils::readBesideUi(HttpResponse<T> answer, F read)
         co_return read(std::move(answer));
     auto held = std::make_shared<HttpResponse<T>>(std::move(answer));
     auto slot = std::make_shared<std::optional<R>>();
-    auto reading = fw::runOnWorker([held, slot, read] { slot->emplace(read(std::move(*held))); });
+    auto reading = fw::runOnWorker([held, slot, read] {
+        // An answer kept as items stands for them while it is read (the items' array keeps its
+        // place when the value moves on to `read`).
+        std::optional<JsonElements::Scope> items;
+        if constexpr (std::is_same_v<T, Json>) {
+            if (held->elements && held->data)
+                items.emplace(*held->data, held->elementsPath, held->elements.get());
+        }
+        slot->emplace(read(std::move(*held)));
+    });
     co_await std::move(reading);
     co_return std::move(**slot);
 }
@@ -355,12 +379,17 @@ HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &de
     response.body = ex.body;
     if (!ex.answered)
         return response;
-    if (decoder)
+    if (decoder && ex.elements && parsed) {
+        const JsonElements::Scope items(*parsed, ex.elementsPath, ex.elements.get());
+        response.data = decoder(&*parsed);
+    } else if (decoder)
         response.data = decoder(parsed ? &*parsed : nullptr);
     else if constexpr (std::is_same_v<T, Json>) {
         // Moved, not copied: a large answer is held once.
         if (parsed)
             response.data = std::move(*parsed);
+        response.elements = ex.elements;
+        response.elementsPath = ex.elementsPath;
     } else if constexpr (std::is_same_v<T, QString>) {
         if (!ex.body.isEmpty())
             response.data = QString::fromUtf8(ex.body);
@@ -428,6 +457,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::get(QString url, GetArgs<T> args)
     call.headers = args.headers;
     call.contentType = args.contentType;
     call.options = args.options;
+    call.elementwise = args.elementwise;
     auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
     co_return co_await std::move(sending);
 }
@@ -444,6 +474,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T>
     call.options = args.options;
     call.uploadProgress = args.uploadProgress;
     call.wholeCallLimitMs = args.wholeCallLimitMs;
+    call.elementwise = args.elementwise;
     auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
     co_return co_await std::move(sending);
 }

@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include "base/json_elements.h"
 #include "base/outside_json.h"
 
 #include <cmath>
@@ -122,6 +123,26 @@ bool boolean(const Json &obj, const char *key)
     if (!v->is_boolean())
         mismatch(key, "a boolean", *v);
     return v->get<bool>();
+}
+
+void forEachItem(const Json &array, const std::function<void(const Json &item)> &read)
+{
+    if (const JsonElements *elements = JsonElements::standingFor(array)) {
+        for (qsizetype i = 0; i < elements->size(); ++i) {
+            const Json item = elements->at(i);
+            read(item);
+        }
+        return;
+    }
+    for (const Json &item : array)
+        read(item);
+}
+
+qsizetype itemCount(const Json &array)
+{
+    if (const JsonElements *elements = JsonElements::standingFor(array))
+        return elements->size();
+    return qsizetype(array.size());
 }
 
 QString textForm(const Json &value)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -68,6 +69,14 @@ template <> qint64 as<qint64>(const Json &value, const char *what);
 template <> double as<double>(const Json &value, const char *what);
 template <> Json as<Json>(const Json &value, const char *what);
 
+/// Calls `read` with every item of `array` in order. An array that stands for the items of a large
+/// answer read one at a time (JsonElements) hands them on as they are parsed, each freed after
+/// `read`: a reader that walks its lists this way lets the client keep such an answer out of one
+/// tree. `read` must not keep a reference to its item.
+void forEachItem(const Json &array, const std::function<void(const Json &item)> &read);
+/// How many items forEachItem hands on.
+qsizetype itemCount(const Json &array);
+
 /// A record read by `T::fromJson` when present; absent → nullopt.
 template <class T>
 std::optional<T> optRecord(const Json &obj, const char *key)
@@ -88,9 +97,8 @@ std::optional<QList<T>> optRecords(const Json &obj, const char *key)
     if (!v->is_array())
         throw JsonDecodeError(std::string("\"") + key + "\": expected an array, got " + jsonTypeName(*v));
     QList<T> out;
-    out.reserve(qsizetype(v->size()));
-    for (const Json &item : *v)
-        out.append(T::fromJson(item));
+    out.reserve(itemCount(*v));
+    forEachItem(*v, [&out](const Json &item) { out.append(T::fromJson(item)); });
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,9 +34,8 @@ bool isPlainText(std::string_view bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
-    const auto within = [&](int at, unsigned char low, unsigned char high) {
-        return end - p > at && p[at] >= low && p[at] <= high;
-    };
+    const auto within
+        = [&](int at, unsigned char low, unsigned char high) { return end - p > at && p[at] >= low && p[at] <= high; };
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x20)
@@ -370,8 +369,8 @@ private:
 };
 
 /// `text` parsed by the builder above; `why` gets the parser's message when it fails.
-Json parseCompact(std::string_view text, std::vector<std::uint32_t> counts, std::vector<LongText> longTexts,
-    std::string *why)
+Json parseCompact(
+    std::string_view text, std::vector<std::uint32_t> counts, std::vector<LongText> longTexts, std::string *why)
 {
     const bool spares = !longTexts.empty();
     CompactBuilder builder(std::move(counts), text, std::move(longTexts));
@@ -379,8 +378,8 @@ Json parseCompact(std::string_view text, std::vector<std::uint32_t> counts, std:
     bool read = false;
     std::string failure;
     try {
-        read = Json::sax_parse(
-            SparingIterator(text, 0, skipped), SparingIterator(text, text.size(), skipped), &builder);
+        read
+            = Json::sax_parse(SparingIterator(text, 0, skipped), SparingIterator(text, text.size(), skipped), &builder);
         if (!read)
             failure = builder.error().empty() ? std::string("unreadable JSON") : builder.error();
     } catch (const std::exception &e) {
@@ -411,7 +410,6 @@ Json parseBounded(std::string_view text, std::string *why)
 }
 
 } // namespace
-
 
 bool exceedsJsonDepth(std::string_view text, int limit)
 {
@@ -462,6 +460,22 @@ Json parseOutsideJson(std::string_view text)
 Json parseOutsideBody(const QByteArray &body)
 {
     return parseOutsideJson(std::string_view(body.constData(), std::size_t(body.size())));
+}
+
+bool withinOutsideBounds(std::string_view text)
+{
+    const TextShape shape = scanShape(text);
+    return !shape.tooDeep && !shape.tooMany;
+}
+
+Json parseStoredJson(const QString &stored, qsizetype maxChars, std::string &why)
+{
+    if (stored.size() > maxChars) {
+        why = std::to_string(stored.size()) + " characters, more than " + std::to_string(maxChars);
+        return Json(Json::value_t::discarded);
+    }
+    const std::string utf8 = stored.toStdString();
+    return parseOutsideJson(utf8, why);
 }
 
 bool nestedDeeperThan(const Json &value, int limit)

@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <string>
@@ -31,6 +32,13 @@ Json parseOutsideJson(std::string_view text);
 Json parseOutsideJson(std::string_view text, std::string &why);
 /// The raw body of an answer, parsed as above.
 Json parseOutsideBody(const QByteArray &body);
+/// A value kept in the preferences, parsed as above once it is at most `maxChars` characters long:
+/// a damaged or foreign store is outside input too. Discarded past the size, with `why` naming it.
+Json parseStoredJson(const QString &stored, qsizetype maxChars, std::string &why);
+
+/// Whether parseOutsideJson would take `text` as far as its bounds go: neither nested deeper than
+/// maxJsonDepth nor holding more than maxJsonValues values (malformed text may still pass).
+bool withinOutsideBounds(std::string_view text);
 
 /// Whether `value` has more than `limit` objects or arrays inside one another. Walks without
 /// recursion, so it is safe on a value built by any means.

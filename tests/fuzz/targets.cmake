@@ -8,7 +8,7 @@
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks epub
     radio_directory radio_stream_cache radio_by_name check_in statistics leaderboard invite epub_contents epub_shelf
-    epub_reader_settings)
+    epub_reader_settings json_elements)
 
 # The longest input the fuzzers make or take (scripts/fuzz passes it as -max_len). A seed must fit:
 # libFuzzer cuts a longer one at the cap, so the replay refuses it. Large seeds are cut to about
@@ -31,11 +31,14 @@ set(ZORVIK_FUZZ_LINK_OPTIONS -fuse-ld=lld -Wl,--gc-sections)
 file(GLOB zorvik_fuzz_records ${ZORVIK_FUZZ_APP_DIR}/base/bean/*.cpp ${ZORVIK_FUZZ_APP_DIR}/base/model/*.cpp
      ${ZORVIK_FUZZ_APP_DIR}/base/api/model_factories.cpp ${ZORVIK_FUZZ_APP_DIR}/base/api/factory_guard.cpp
      ${ZORVIK_FUZZ_APP_DIR}/base/api/login_type.cpp)
-set(ZORVIK_FUZZ_DECODER_SOURCES ${ZORVIK_FUZZ_APP_DIR}/base/json.cpp ${ZORVIK_FUZZ_APP_DIR}/base/outside_json.cpp
+set(ZORVIK_FUZZ_DECODER_SOURCES ${ZORVIK_FUZZ_APP_DIR}/base/json.cpp ${ZORVIK_FUZZ_APP_DIR}/base/json_elements.cpp ${ZORVIK_FUZZ_APP_DIR}/base/outside_json.cpp
     ${ZORVIK_FUZZ_APP_DIR}/base/log_mask.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/clock.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/async.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/log_sink.cpp
     ${ZORVIK_FUZZ_DIR}/log_stub.cpp ${zorvik_fuzz_records})
 set(ZORVIK_FUZZ_DECODER_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+
+set(ZORVIK_FUZZ_json_elements_SOURCES ${ZORVIK_FUZZ_DIR}/json_elements_fuzz.cpp)
+set(ZORVIK_FUZZ_json_elements_DECODERS ON)
 
 set(ZORVIK_FUZZ_envelope_SOURCES ${ZORVIK_FUZZ_DIR}/envelope_fuzz.cpp)
 set(ZORVIK_FUZZ_envelope_DECODERS ON)

@@ -37,10 +37,11 @@ QCoro::Task<HttpResponse<ApiResponse<bool>>> VocabularyApi::updateLearningRecord
 }
 
 template <typename T>
-QCoro::Task<HttpResponse<T>> VocabularyApi::postTo(QString path, Json body, HttpDecoder<T> decoder)
+QCoro::Task<HttpResponse<T>> VocabularyApi::postTo(QString path, Json body, HttpDecoder<T> decoder, bool elementwise)
 {
     PostArgs<T> args;
     args.decoder = std::move(decoder);
+    args.elementwise = elementwise;
     QCoro::Task<HttpResponse<T>> request = http().post<T>(path, std::move(body), std::move(args));
     HttpResponse<T> response = co_await std::move(request);
     co_return response;
@@ -76,7 +77,7 @@ QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> VocabularyApi::get
 {
     return postTo<ApiResponse<LearningWordsResponse>>(QStringLiteral("/api/learning/words"),
         learningWordsBody(wordbookId, learningMode, learningGoal, review, randomMode),
-        &LearningWordsModelFactory::fromJson);
+        &LearningWordsModelFactory::fromJson, true);
 }
 
 QCoro::Task<HttpResponse<ApiResponse<QList<LearningRecordBean>>>> VocabularyApi::getLearningRecords(

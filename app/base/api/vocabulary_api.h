@@ -56,7 +56,9 @@ public:
 
 private:
     HttpUtils &http() const;
-    template <typename T> QCoro::Task<HttpResponse<T>> postTo(QString path, Json body, HttpDecoder<T> decoder);
+    /// `elementwise`: the decoder reads its lists item by item (PostArgs::elementwise).
+    template <typename T>
+    QCoro::Task<HttpResponse<T>> postTo(QString path, Json body, HttpDecoder<T> decoder, bool elementwise = false);
 
     HttpUtils *m_http;
 };

@@ -169,7 +169,8 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
         const Json *counts = nullptr;
         if (data.is_array()) {
             raw = &data;
-            LogUtils::printLog(kLearningWordsTag, QStringLiteral("检测到数组格式，长度: %1").arg(data.size()));
+            LogUtils::printLog(
+                kLearningWordsTag, QStringLiteral("检测到数组格式，长度: %1").arg(jsonread::itemCount(data)));
         } else if (data.is_object()) {
             counts = &data;
             if (const Json *words = jsonread::member(data, "words")) {
@@ -183,10 +184,10 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
 
         LearningWordsResponse r;
         if (raw) {
-            r.words.reserve(qsizetype(raw->size()));
-            for (const Json &element : *raw) {
+            r.words.reserve(jsonread::itemCount(*raw));
+            jsonread::forEachItem(*raw, [&r](const Json &element) {
                 if (!element.is_object())
-                    continue;
+                    return;
                 try {
                     r.words.append(LearningWordData::fromJson(element));
                 } catch (...) {
@@ -194,7 +195,7 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
                         QStringLiteral("跳过解析失败的单词: ") + learningLogExcerpt(element)
                             + QStringLiteral(", 错误: ") + fw::describeException(std::current_exception()));
                 }
-            }
+            });
         }
         r.totalCount = r.words.size();
         if (counts) {

@@ -6,6 +6,8 @@
 #include "global/services/morphology/morphology_service.h"
 #include "global/services/stress/stress_service.h"
 #include "support/beside_ui_probe.h"
+#include "support/resident_memory.h"
+#include "support/thread_allocations.h"
 
 #include <functional>
 
@@ -146,6 +148,71 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
             EXPECT_EQ(out.value, expected.replace(QStringLiteral("<pad>"), QString::number(size)));
         }
     }
+}
+
+TEST_F(WordToolAnswersTest, ALargeSearchBuildsItsEntryCacheBesideTheUiThread)
+{
+    // The cache keeps every item of the answer by its word: built on the UI thread, one entry at a
+    // time, ten times the items cost ten times the blocks there. Built where the answer is read and
+    // only swapped in, the UI thread's share does not grow with the items.
+    DictionaryService &dictionary = DictionaryService::instance();
+    const auto uiBlocksFor = [&](int items) {
+        dictionary.clearCache();
+        Json data = Json::array();
+        for (int i = 0; i < items; ++i) {
+            const std::string word = "слово" + std::to_string(i);
+            data.push_back(dictItem(word.c_str(), "词", { { "contentJson", R"({"translation":"词"})" } }));
+        }
+        answerSearch(data);
+        testsupport::ThreadAllocations allocations;
+        const QList<SearchResultItem> found = runTask(dictionary.searchDictionaryList(QStringLiteral(u"слово")));
+        allocations.stop();
+        EXPECT_EQ(found.size(), items);
+        EXPECT_EQ(dictionary.rawEntryCache().size(), items);
+        return allocations.blocks();
+    };
+    // Both answers are read on a worker (past HttpUtils::parseOnWorkerBytes).
+    const qint64 few = uiBlocksFor(4000);
+    const qint64 many = uiBlocksFor(40000);
+    EXPECT_LT(many - few, 4000) << few << " blocks on the UI thread for 4,000 items, " << many << " for 40,000";
+    dictionary.clearCache();
+}
+
+TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead)
+{
+    // Items of a little content each, as a search of many words brings them: as one tree, and a tree
+    // of every item in the cache, they held ten times the answer.
+    std::string text = R"({"success":true,"code":2000,"message":"ok","data":[)";
+    const std::size_t size = 16 * 1024 * 1024;
+    text.reserve(size + 256);
+    int items = 0;
+    for (; text.size() < size; ++items)
+        text += R"({"id":)" + std::to_string(items) + R"(,"queryWord":"слово)" + std::to_string(items)
+            + R"(","translation":"词","partOfSpeech":"noun","contentJson":"{\"translation\":\"词语\"}"},)";
+    text.back() = ']';
+    text += '}';
+    server->on("POST", DictionaryService::searchPath, Response::json(QByteArray::fromStdString(text)));
+    text = {};
+    DictionaryService &dictionary = DictionaryService::instance();
+    dictionary.clearCache();
+    if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = testsupport::peakResidentKb();
+    QList<SearchResultItem> found = runTask(dictionary.searchDictionaryList(QStringLiteral(u"слово")));
+    const long grown = testsupport::peakResidentKb() - base;
+    ASSERT_EQ(found.size(), items);
+    EXPECT_EQ(found.last().queryWord, QStringLiteral(u"слово%1").arg(items - 1));
+    EXPECT_EQ(dictionary.rawEntryCache().size(), items);
+    // The body, the fake server's copy on its way out, the cache of item texts and the items.
+    EXPECT_LT(grown, long(7 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    found.clear();
+    // An item of the cache is read again when it is picked, without a request.
+    const int searches = server->requestCount("POST", DictionaryService::searchPath);
+    const std::optional<DictionaryData> entry = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"слово7")));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->translation, QStringLiteral(u"词语"));
+    EXPECT_EQ(server->requestCount("POST", DictionaryService::searchPath), searches);
+    dictionary.clearCache();
 }
 
 } // namespace

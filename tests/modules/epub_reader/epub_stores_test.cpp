@@ -5,6 +5,7 @@
 #include "modules/epub_reader/services/epub_note_service.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/epub_reader/services/epub_stored_list.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
@@ -157,6 +158,94 @@ TEST_F(EpubStoresTest, AValueThatIsNotAListIsKeptAsideOnceAndTheListStartsEmpty)
     reopenPrefs();
     EXPECT_EQ(keysStartingWith(*sp, EpubStorageService::booksKey + QStringLiteral(".bad-")).size(), 1);
     EXPECT_EQ(runTask(storage.getAllBooks()).size(), 1);
+}
+
+TEST_F(EpubStoresTest, DeepOrOversizeStoredValuesAreNeitherWalkedNorRead)
+{
+    // A damaged or foreign store is outside input: a record with a value nested 100,000 deep or far
+    // longer than any record is refused before it is parsed, said once, and the others still read.
+    ASSERT_TRUE(runTask(storage.saveBook(book("a", 1))));
+    ASSERT_TRUE(runTask(notes.saveNote(note("1", 0, 0, 1))));
+    const QString goodBook = sp->getList(EpubStorageService::booksKey).first();
+    const QString goodNote = sp->getList(EpubNoteService::notesKey).first();
+    // The good record under another id, with one more member its reader passes over.
+    const auto withExtra = [](QString record, const QString &id, const QString &newId, const std::string &extra) {
+        record.replace(QStringLiteral("\"id\":\"") + id + QLatin1Char('"'),
+            QStringLiteral("\"id\":\"") + newId + QLatin1Char('"'));
+        record.chop(1);
+        return record + QStringLiteral(",\"extra\":") + QString::fromStdString(extra) + QLatin1Char('}');
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string longText = '"' + std::string(2 * 1024 * 1024, 'x') + '"';
+    const auto ids = [](const auto &records) {
+        QStringList out;
+        for (const auto &r : records)
+            out << r.id;
+        return out;
+    };
+    struct Case {
+        const char *what;
+        QString key;
+        QStringList stored;
+        std::function<QStringList()> read;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "deep book", EpubStorageService::booksKey, { goodBook, withExtra(goodBook, "a", "d", deep) },
+            [&] { return ids(runTask(storage.getAllBooks())); }, { QStringLiteral("a") } },
+        { "long book", EpubStorageService::booksKey, { goodBook, withExtra(goodBook, "a", "l", longText) },
+            [&] { return ids(runTask(storage.getAllBooks())); }, { QStringLiteral("a") } },
+        { "deep note", EpubNoteService::notesKey, { goodNote, withExtra(goodNote, "1", "d", deep) },
+            [&] { return ids(runTask(notes.getAllNotes())); }, { QStringLiteral("1") } },
+        { "long note", EpubNoteService::notesKey, { goodNote, withExtra(goodNote, "1", "l", longText) },
+            [&] { return ids(runTask(notes.getAllNotes())); }, { QStringLiteral("1") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runTask(sp->setList(c.key, c.stored)));
+        LogCapture log;
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.countWhere([](const LogCapture::Line &l) { return l.level == LogLevel::warn; }), 1);
+        EXPECT_EQ(
+            log.countContaining(QStringLiteral("nested deeper")) + log.countContaining(QStringLiteral("characters")), 1)
+            << "the line says why";
+        EXPECT_EQ(sp->getList(c.key), c.stored) << "kept as stored, like any record it cannot read";
+    }
+    // The settings are one value: a damaged one gives the defaults.
+    EpubReaderSettingsService settings;
+    const QString deepSettings = QString::fromStdString(R"({"fontSize":22,"x":)" + deep + "}");
+    const QString longSettings
+        = QString::fromStdString(R"({"fontSize":22,"backgroundImagePath":")" + std::string(1024 * 1024, 'x') + R"("})");
+    for (const QString &bad : { deepSettings, longSettings }) {
+        ASSERT_TRUE(runTask(sp->setString(EpubReaderSettingsService::settingsKey, bad)));
+        LogCapture log;
+        EXPECT_EQ(runTask(settings.getSettings()).fontSize, 16);
+        EXPECT_EQ(log.countContaining(QStringLiteral("读取设置失败")), 1);
+    }
+}
+
+TEST_F(EpubStoresTest, AListPastItsBoundsIsDroppedOnceAndStartsEmpty)
+{
+    // A list of more elements or characters than a shelf could hold is dropped whole, said once,
+    // and the next change starts from an empty list.
+    ASSERT_TRUE(runTask(storage.saveBook(book("a", 1))));
+    const QString goodBook = sp->getList(EpubStorageService::booksKey).first();
+    using Stored = EpubStoredList<EpubBookModel>;
+    const QStringList tooMany(Stored::maxElements + 1, goodBook);
+    const QString big(Stored::maxElementChars - 16, QLatin1Char('x'));
+    const QStringList tooLong(Stored::maxListChars / big.size() + 1, big);
+    for (const QStringList &bad : { tooMany, tooLong }) {
+        SCOPED_TRACE(bad.size());
+        ASSERT_TRUE(runTask(sp->setList(EpubStorageService::booksKey, bad)));
+        LogCapture log;
+        EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
+        EXPECT_EQ(log.countContaining(QStringLiteral("存储的列表过大")), 1);
+        EXPECT_EQ(log.countContaining(QStringLiteral("解析书籍数据失败")), 0) << "no element was parsed";
+        EXPECT_TRUE(runTask(storage.saveBook(book("b", 2))));
+        const QList<EpubBookModel> books = runTask(storage.getAllBooks());
+        ASSERT_EQ(books.size(), 1);
+        EXPECT_EQ(books.first().id, QStringLiteral("b"));
+    }
 }
 
 TEST_F(EpubStoresTest, AStoreThatCannotBeReadIsNeverWrittenOver)

@@ -1,6 +1,7 @@
 #include "favorites_fixture.h"
 
 #include "global/services/feature_cache_clearer.h"
+#include "support/thread_allocations.h"
 
 #include <QElapsedTimer>
 
@@ -40,6 +41,20 @@ TEST_F(FavoriteWordServiceTest, CachedStateIsTrustedForJustUnderThirtyMinutes)
     EXPECT_EQ(count(kCheck), 2);
     // The other word type is another word.
     EXPECT_FALSE(service.getCachedFavoriteStatus(QStringLiteral("dictionary_cache"), QStringLiteral("w1")));
+}
+
+TEST_F(FavoriteWordServiceTest, ALongCheckAnswerIsReadBesideTheUiThread)
+{
+    // A server that answers the check with one long text: reading it on the UI thread copied the
+    // text there (and converted it) before it could say "not favourited".
+    FavoriteWordService &service = registerService();
+    const std::size_t size = 4 * 1024 * 1024;
+    server->on("POST", kCheck, Response::json(QByteArray::fromStdString('"' + std::string(size, 'x') + '"')));
+    testsupport::ThreadAllocations allocations;
+    EXPECT_FALSE(runTask(service.isWordFavorited(QStringLiteral("reroror_word"), QStringLiteral("w1"))));
+    allocations.stop();
+    EXPECT_LT(allocations.largestBytes(), qint64(size / 8)) << "the largest block of the UI thread";
+    EXPECT_EQ(count(kCheck), 1);
 }
 
 TEST_F(FavoriteWordServiceTest, CheckAnswersGiveTheirStateAndOnlyReadAnswersAreCached)

@@ -148,7 +148,10 @@ QCoro::Task<QList<SearchResultItem>> DictionaryService::searchDictionaryList(QSt
     const Json body = requestBody(input);
     HttpResponse<Json> response;
     try {
-        response = co_await HttpUtils::instance().post<Json>(searchPath, body, dictJsonArgs());
+        // A large answer's items are read one at a time: the answer is never one tree.
+        PostArgs<Json> args = dictJsonArgs();
+        args.elementwise = true;
+        response = co_await HttpUtils::instance().post<Json>(searchPath, body, std::move(args));
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"搜索词典列表失败: ") + QString::fromUtf8(e.what()));
         co_return QList<SearchResultItem>{};
@@ -187,11 +190,12 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
             if (!found->is_array())
                 throw JsonDecodeError("\"data\": expected an array");
             Json &data = *answer.find("data");
-            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(data.size()));
+            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(jsonread::itemCount(data)));
             read.entries.emplace();
-            for (Json &element : data) {
+            // `keep` makes the item's cache entry; it runs after the item's last read.
+            const auto readItem = [&read, chinese](const Json &element, const auto &keep) {
                 if (!element.is_object())
-                    continue;
+                    return;
                 try {
                     // The item reads these keys only: copying them spares a copy of the content.
                     static const char *const itemKeys[] = { "id", "queryWord", "translation", "partOfSpeech",
@@ -204,11 +208,24 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     fields["isChinese"] = chinese;
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
-                        read.entries->insert(*queryWord, std::make_shared<const Json>(std::move(element)));
+                        read.entries->insert(*queryWord, keep());
                     read.items.append(SearchResultItem::fromJson(fields));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
                 }
+            };
+            if (const JsonElements *items = JsonElements::standingFor(data)) {
+                const std::shared_ptr<const JsonElements> shared = items->shared_from_this();
+                qsizetype index = 0;
+                jsonread::forEachItem(data, [&readItem, &shared, &index](const Json &element) {
+                    readItem(element, [&shared, &index] { return RawEntry{ nullptr, shared, index }; });
+                    ++index;
+                });
+            } else {
+                for (Json &element : data)
+                    readItem(element, [&element] {
+                        return RawEntry{ std::make_shared<const Json>(std::move(element)), nullptr };
+                    });
             }
             dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(read.items.size()) + flag);
         }
@@ -217,6 +234,16 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
         read.items.clear();
     }
     return read;
+}
+
+Json DictionaryService::RawEntry::value() const
+{
+    return items ? items->at(index) : Json();
+}
+
+bool DictionaryService::RawEntry::large() const
+{
+    return items && items->itemBytes(index) > std::size_t(HttpUtils::parseOnWorkerBytes);
 }
 
 void DictionaryService::_replaceCache(std::optional<RawEntries> entries, bool large)
@@ -256,20 +283,34 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
     try {
         const auto cached = m_rawEntryCache.constFind(word);
         if (cached != m_rawEntryCache.constEnd()) {
-            if (_hasDetailedContent(**cached)) {
+            // The item is shared: a search that replaces the cache meanwhile leaves it whole. A long
+            // one is parsed and read beside the UI.
+            const RawEntry raw = *cached;
+            struct Cached {
+                bool detailed = false;
+                std::optional<DictionaryData> entry;
+            };
+            const auto readCached = [raw] {
+                Cached read;
+                const Json parsed = raw.item ? Json() : raw.value();
+                const Json &item = raw.item ? *raw.item : parsed;
+                read.detailed = _hasDetailedContent(item);
+                if (read.detailed)
+                    read.entry = _adaptApiDataToModel(item);
+                return read;
+            };
+            Cached read;
+            if (m_largeEntries || raw.large()) {
+                auto reading = fw::runOnWorker([&read, readCached] { read = readCached(); });
+                co_await std::move(reading);
+            } else {
+                read = readCached();
+            }
+            if (read.detailed) {
                 dictServiceLog(
                     QStringLiteral(u"从搜索缓存获取详情: ") + word + QStringLiteral(u"（含详细数据，跳过网络请求）"));
-                // The item is shared: a search that replaces the cache meanwhile leaves it whole.
-                const std::shared_ptr<const Json> item = *cached;
-                std::optional<DictionaryData> entry;
-                if (m_largeEntries) {
-                    auto adapting = fw::runOnWorker([item, &entry] { entry = _adaptApiDataToModel(*item); });
-                    co_await std::move(adapting);
-                } else {
-                    entry = _adaptApiDataToModel(*item);
-                }
-                if (entry)
-                    co_return entry;
+                if (read.entry)
+                    co_return std::move(read.entry);
                 dictServiceLog(QStringLiteral(u"缓存数据转换失败，回退到 API 请求"));
             } else {
                 dictServiceLog(QStringLiteral(u"缓存数据缺少 contentJson，跳过缓存直接请求 API: ") + word);

@@ -3,6 +3,7 @@
 #include "base/bean/dictionary_data.h"
 #include "base/http_response.h"
 #include "base/json.h"
+#include "base/json_elements.h"
 #include "modules/dictionary/models/case_relation.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 /// The server said the search failed ("success" false); the text is its message or "搜索失败".
 class DictionarySearchFailure : public std::runtime_error {
@@ -42,9 +44,21 @@ public:
     QCoro::Task<std::optional<CaseRelationResult>> queryCaseRelation(QString rerororWord);
     static QStringList getPopularQueries();
 
-    /// Raw items of the last list search that brought a data array, by "queryWord". Shared, so an
+    /// One raw item of a list search: its parsed value, or, from an answer read item by item (a
+    /// search of megabytes), its place among the answer's items, parsed again only when it is
+    /// picked: the cache keeps the answer's text rather than a tree five times it. Shared, so an
     /// item can be read beside the UI while a new search replaces the cache.
-    using RawEntries = QHash<QString, std::shared_ptr<const Json>>;
+    struct RawEntry {
+        std::shared_ptr<const Json> item;
+        std::shared_ptr<const JsonElements> items;
+        qsizetype index = 0;
+        /// The item's parsed value (from `items`, parsed now).
+        Json value() const;
+        /// Whether reading it may take longer than a frame.
+        bool large() const;
+    };
+    /// Raw items of the last list search that brought a data array, by "queryWord".
+    using RawEntries = QHash<QString, RawEntry>;
     const RawEntries &rawEntryCache() const { return m_rawEntryCache; }
     void clearCache();
 

@@ -1,6 +1,8 @@
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 
+#include "base/outside_json.h"
 #include "modules/epub_reader/services/epub_key_chain.h"
+#include "modules/epub_reader/services/epub_store_limits.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -12,7 +14,12 @@ QCoro::Task<EpubReaderSettings> EpubReaderSettingsService::getSettings()
             throw std::runtime_error("偏好存储不可用");
         if (!sp->containsKey(settingsKey))
             co_return EpubReaderSettings{};
-        co_return EpubReaderSettings::fromJson(Json::parse(sp->getString(settingsKey).toStdString()));
+        // The store is outside input: a damaged value is refused before it is walked.
+        std::string why;
+        const Json parsed = parseStoredJson(sp->getString(settingsKey), EpubStoreLimits::maxSettingsChars, why);
+        if (parsed.is_discarded())
+            throw std::runtime_error(why);
+        co_return EpubReaderSettings::fromJson(parsed);
     } catch (const std::exception &e) {
         LogUtils::printLog(tag, QStringLiteral("读取设置失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
         LogUtils::printErrorStack(tag + QStringLiteral(": ") + QString::fromUtf8(e.what()), {});

@@ -1,5 +1,6 @@
 #include "modules/epub_reader/services/epub_storage_service.h"
 
+#include "base/outside_json.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_key_chain.h"
@@ -300,7 +301,8 @@ QCoro::Task<int> EpubStorageService::removeOrphanFiles(QDateTime before)
         }
         // A record this version cannot read may still name its files (a later version's).
         for (const QString &text : stored.unreadable) {
-            const Json record = Json::parse(text.toStdString(), nullptr, false);
+            std::string why;
+            const Json record = parseStoredJson(text, StoredBooks::maxElementChars, why);
             if (!record.is_object())
                 throw std::runtime_error("书籍列表中有无法读取的记录，不清理");
             for (const char *key : { "filePath", "coverPath" })

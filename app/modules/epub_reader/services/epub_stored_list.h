@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/outside_json.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "modules/epub_reader/services/epub_store_limits.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -13,12 +15,19 @@
 #include <QCoroTask>
 
 #include <stdexcept>
+#include <string>
 
 /// One list of records under a preferences key as a change sees it: the records that parse and,
 /// kept as they were stored, the texts of those that do not, so no write ever drops a record it
 /// could not read. A value that is not a list at all (a text or a number) is moved aside under
-/// another key, and the list starts empty.
+/// another key, and the list starts empty. The store is outside input like any file: an element
+/// longer than `maxElementChars` or nested too deep is not parsed (it is kept as unreadable), and a
+/// list of more than `maxElements` elements or `maxListChars` characters is dropped, said once.
 template <typename Record> struct EpubStoredList {
+    static constexpr qsizetype maxElementChars = EpubStoreLimits::maxElementChars;
+    static constexpr qsizetype maxElements = EpubStoreLimits::maxElements;
+    static constexpr qsizetype maxListChars = EpubStoreLimits::maxListChars;
+
     QList<Record> records;
     QStringList unreadable;
 
@@ -38,9 +47,18 @@ template <typename Record> struct EpubStoredList {
             moveAside(*sp, key, tag, QString::fromUtf8(e.what()));
             return list;
         }
+        if (const QString why = oversize(elements); !why.isEmpty()) {
+            fw::fireAndForget(sp->remove(key), tag + QStringLiteral(".dropOversize"));
+            LogUtils::printLog(tag, QStringLiteral("存储的列表过大，已清除，列表从空开始: ") + why, {}, LogLevel::warn);
+            return list;
+        }
         for (const QString &element : elements) {
             try {
-                list.records.append(Record::fromJson(Json::parse(element.toStdString())));
+                std::string why;
+                const Json parsed = parseStoredJson(element, maxElementChars, why);
+                if (parsed.is_discarded())
+                    throw std::runtime_error(why);
+                list.records.append(Record::fromJson(parsed));
             } catch (const std::exception &e) {
                 if (!parseFailure.isEmpty())
                     LogUtils::printLog(tag, parseFailure + QString::fromUtf8(e.what()), {}, LogLevel::warn);
@@ -48,6 +66,19 @@ template <typename Record> struct EpubStoredList {
             }
         }
         return list;
+    }
+
+    /// Why `elements` is more than a list of records may be; empty when it is not.
+    static QString oversize(const QStringList &elements)
+    {
+        if (elements.size() > maxElements)
+            return QStringLiteral("%1 elements").arg(elements.size());
+        qsizetype chars = 0;
+        for (const QString &element : elements)
+            chars += element.size();
+        if (chars > maxListChars)
+            return QStringLiteral("%1 characters").arg(chars);
+        return {};
     }
 
     /// The key a value of the wrong kind under `key` is kept under: the key, ".bad-" and the time.

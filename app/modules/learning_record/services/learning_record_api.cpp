@@ -26,6 +26,8 @@ QCoro::Task<std::optional<LearnedWordsResponseDto>> LearningRecordApi::getLearne
         HttpUtils &http = m_http ? *m_http : HttpUtils::instance();
         PostArgs<PageEnvelope> args;
         args.decoder = &decodePage;
+        // The page's words are read one at a time from a large answer: never its whole tree.
+        args.elementwise = true;
         QCoro::Task<HttpResponse<PageEnvelope>> call = http.post<PageEnvelope>(learnedWordsPath, body, std::move(args));
         HttpResponse<PageEnvelope> response = co_await std::move(call);
         const std::optional<PageEnvelope> &envelope = response.data;

@@ -43,6 +43,8 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
         PostArgs<WireAnswer<TextCheckResponse>> args;
         args.contentType = QStringLiteral("application/json");
         args.decoder = &wireAnswer<TextCheckResponse>;
+        // Its lists are read item by item (the largest of a large answer is never one tree).
+        args.elementwise = true;
         const HttpResponse<WireAnswer<TextCheckResponse>> response = co_await m_http.post(path, body, std::move(args));
         textCheckLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
         // Read by the decoder: the answer may be as large as the client allows.

@@ -50,6 +50,8 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
         PostArgs<WireAnswer<TranslationResponse>> args;
         args.contentType = QStringLiteral("application/json");
         args.decoder = &wireAnswer<TranslationResponse>;
+        // Its lists are read item by item (the largest of a large answer is never one tree).
+        args.elementwise = true;
         const HttpResponse<WireAnswer<TranslationResponse>> response
             = co_await m_http.post(path, body, std::move(args));
         translateLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));

@@ -1,0 +1,155 @@
+// A large answer read one item of its largest array at a time: what a reader gets must read as the
+// whole text would, and such an answer must never be held as one tree.
+#include "base/http_fixture.h"
+
+#include "base/json_elements.h"
+#include "base/outside_json.h"
+#include "support/resident_memory.h"
+
+#include <functional>
+
+namespace {
+
+/// The items forEachItem hands on for the array at `path` of a split, in their JSON text.
+QStringList itemsOf(const JsonElements::Split &split)
+{
+    const JsonElements::Scope scope(split.rest, split.path, split.elements.get());
+    const Json *node = &split.rest;
+    for (const std::string &name : split.path)
+        node = &node->at(name);
+    QStringList out;
+    jsonread::forEachItem(*node, [&out](const Json &item) { out << QString::fromStdString(item.dump()); });
+    EXPECT_EQ(jsonread::itemCount(*node), out.size());
+    return out;
+}
+
+/// `item` `count` times, joined by `between`.
+std::string repeated(const std::string &item, int count, const std::string &between = ",")
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += (i ? between : std::string()) + item;
+    return out;
+}
+
+TEST(JsonElementsTest, TheLargestMemberArrayIsReadItemByItemAsTheWholeTextReads)
+{
+    const std::string pad(300, 'x');
+    const int n = int(JsonElements::minItems);
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> path;
+    };
+    const Case cases[] = {
+        { "envelope list",
+            R"({"code":2000,"data":[{"id":1,"t":")" + pad + R"("},{"id":2,"s":"a,]}\"b"}, 3 ,[4,[5]],"x",)"
+                + repeated(R"({"id":9})", n) + "]}",
+            { "data" } },
+        { "nested page",
+            R"({"data":{"total":2,"words":[ {"w":")" + pad + R"("} , )" + repeated(R"({"w":"два"})", n, " , ")
+                + R"( ],"tags":["a"]}})",
+            { "data", "words" } },
+        { "largest of several", R"({"small":[1,2],"big":[)" + repeated('"' + pad + '"', n) + R"(],"after":true})",
+            { "big" } },
+        { "blanks around", "{ \"data\" :\r\n [\n\t" + repeated("{\"a\":\"" + pad + "\"}", n, "\n ,\t") + "\n ] }",
+            { "data" } },
+        { "escaped texts", R"({"data":[)" + repeated(R"("\u0434\"ом\\")", n) + "]}", { "data" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = QByteArray::fromStdString(c.text);
+        const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(body);
+        ASSERT_TRUE(split);
+        EXPECT_EQ(split->path, c.path);
+        // The whole text parsed, for what the reader must see.
+        Json whole = parseOutsideJson(c.text);
+        Json *array = &whole;
+        for (const std::string &name : c.path)
+            array = &array->at(name);
+        QStringList expected;
+        for (const Json &item : *array)
+            expected << QString::fromStdString(item.dump());
+        EXPECT_EQ(itemsOf(*split), expected);
+        *array = Json::array();
+        EXPECT_EQ(split->rest, whole) << "the rest holds the array empty";
+    }
+}
+
+TEST(JsonElementsTest, TextThatWouldNotReadWholeOrGainsNothingIsNotSplit)
+{
+    const std::string pad(300, 'x');
+    const std::string items = repeated(R"({"t":")" + pad + R"("})", int(JsonElements::minItems));
+    const std::string cases[] = {
+        R"({"data":[)" + items + R"(,{"t":]})",
+        R"({"data":[)" + items + R"(,]})",
+        R"({"data":[)" + items + R"( {"t":1}]})",
+        R"({"data":[)" + items + R"(])",
+        R"({"data":[)" + items + R"(]} trailing)",
+        R"({"data":[)" + items + R"(,)" + std::string(300, '[') + std::string(300, ']') + R"(]})",
+        "[" + items + "]",
+        R"({"data":[)" + items + R"(],"data":[1]})",
+        R"({"data":[1],"text":")" + std::string(items.size(), 'x') + R"("})",
+        R"({"d\u0061ta":[)" + items + R"(]})",
+        R"({"data":[)" + repeated(R"({"t":")" + pad + R"("})", int(JsonElements::minItems) - 1) + R"(]})",
+    };
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(text.substr(0, 40) + "…" + text.substr(text.size() - 40));
+        EXPECT_FALSE(JsonElements::splitLargestArray(QByteArray::fromStdString(text)));
+    }
+}
+
+struct PageItem {
+    QString id;
+    static PageItem fromJson(const Json &j) { return { jsonread::text(jsonread::object(j, "item"), "id") }; }
+    Json toJson() const { return { { "id", toStdString(id) } }; }
+    bool operator==(const PageItem &) const = default;
+};
+
+QList<PageItem> readPage(Json *body)
+{
+    if (!body || !body->is_object())
+        return {};
+    return jsonread::records<PageItem>(jsonread::object(body->at("data"), "data"), "items");
+}
+
+TEST_F(HttpTest, AnAnswerReadItemByItemIsNeverHeldAsOneTreeAndReadsAsWhole)
+{
+    // Records of the usual shape: as one tree they hold five times their text and more.
+    const std::string record = R"({"id":"w123456","word":"слово","translation":"词","difficulty":"easy"},)";
+    std::string text = R"({"code":2000,"data":{"total":1,"items":[)";
+    const std::size_t size = 16 * 1024 * 1024;
+    text.reserve(size + record.size() + 8);
+    qsizetype records = 0;
+    while (text.size() < size) {
+        text += record;
+        ++records;
+    }
+    text.back() = ']';
+    text += "}}";
+    server->on("POST", "/api/page", Response::json(QByteArray::fromStdString(text)));
+    text = {};
+
+    const auto call = [&](bool elementwise) {
+        PostArgs<QList<PageItem>> args;
+        args.decoder = &readPage;
+        args.elementwise = elementwise;
+        args.retryCount = HttpUtils::maxRetries;
+        return runTask(http().post<QList<PageItem>>(QStringLiteral("/api/page"), Json::object(), args));
+    };
+    if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = testsupport::peakResidentKb();
+    HttpResponse<QList<PageItem>> read = call(true);
+    const long grown = testsupport::peakResidentKb() - base;
+    ASSERT_TRUE(read.data);
+    EXPECT_EQ(read.data->size(), records);
+    // The body, the fake server's copy of it on its way out, and the records read.
+    EXPECT_LT(grown, long(4 * size / 1024)) << grown / 1024 << " MB for a body of " << size / (1024 * 1024) << " MB";
+
+    const HttpResponse<QList<PageItem>> whole = call(false);
+    ASSERT_TRUE(whole.data);
+    EXPECT_EQ(*read.data, *whole.data);
+}
+
+} // namespace
