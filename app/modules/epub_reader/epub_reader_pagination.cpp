@@ -6,6 +6,7 @@
 #include "design/app_font.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/platform/malloc_arenas.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -195,6 +196,15 @@ int cuttingThreadsFor(qint64 htmlBytes)
 {
     const qint64 most = mostCuttingThreads();
     return int(qBound<qint64>(qMin<qint64>(2, most), 1 + htmlBytes / (1024 * 1024), most));
+}
+
+/// Once the whole book is cut its threads sit idle for the pool's expiry (30 s), each keeping the
+/// shaping caches it built (3 to 5 MB, more than a small book's text), and the HTML and texts the
+/// pass freed stay resident in the heap's pages. Nothing is joined while a cut still runs.
+void releaseCuttingMemory()
+{
+    if (cutPool()->waitForDone(0))
+        fw::releaseFreedHeap();
 }
 
 } // namespace
@@ -648,6 +658,7 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
                 all[i] = pagesAs(all[cutAs(i)], i);
         const QList<EpubPageModel> merged = withChaptersOnDemand(std::move(all));
         publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
+        releaseCuttingMemory();
         m_backgroundRunning = false;
         log(QStringLiteral("后台分页完成：共 %1 页").arg(merged.size()));
     } catch (const std::exception &e) {

@@ -204,6 +204,37 @@ TEST_F(EpubReaderCuttingTest, ACutBookHoldsItsTextOnceAndNotItsHtmlBesideIt)
     EXPECT_EQ(chaptersOf(c->pages()).size(), 12);
 }
 
+/// Counts the ends of the threads that touched it.
+std::atomic<int> g_threadsEnded{ 0 };
+struct ThreadEndCounter {
+    bool touched = false;
+    ~ThreadEndCounter() { g_threadsEnded.fetch_add(1); }
+};
+thread_local ThreadEndCounter t_threadEnd;
+
+TEST_F(EpubReaderCuttingTest, TheCuttingThreadsEndWithTheWholePassAndTheNextPassStartsNewOnes)
+{
+    const QString file = longBook(12, 300).writeTo(QDir(home).filePath(QStringLiteral("threads.epub")));
+    const auto c = readerOf(file, 5, 0);
+    ASSERT_TRUE(c);
+    // Each of the pool's threads would keep its shaping caches while it idles: a thread of the
+    // pool made to note its end stands for them.
+    QThreadPool *pool = EpubReaderViewController::cuttingPool();
+    const int ended = g_threadsEnded.load();
+    QFuture<void> touch = QtConcurrent::run(pool, [] { t_threadEnd.touched = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return touch.isFinished(); }, 10000));
+    testsupport::spinEvents(5);
+    EXPECT_EQ(g_threadsEnded.load(), ended) << "the thread ends only with a pass";
+
+    for (const QSizeF size : { QSizeF(700, 900), QSizeF(500, 700) }) {
+        runTask(c->initializePagination(size, true), 60000);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !c->backgroundPassRunning(); }, 60000, 20));
+        EXPECT_EQ(chaptersOf(c->pages()).size(), 12);
+    }
+    EXPECT_EQ(g_threadsEnded.load(), ended + 1) << "the pool's idle thread outlived the whole pass";
+}
+
 TEST_F(EpubReaderCuttingTest, ThePageCountFollowsThePagesAsTheBookIsCut)
 {
     const EpubBookModel book = storedBook(8, 200);
