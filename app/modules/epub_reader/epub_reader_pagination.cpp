@@ -80,8 +80,8 @@ constexpr qint64 minOpeningBytes = 64 * 1024;
 void addPages(EpubReaderViewController::ChapterCut &job, const QList<EpubPaginator::PageEntry> &entries)
 {
     for (const EpubPaginator::PageEntry &e : entries)
-        job.pages.append(
-            { job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()), e.title });
+        job.pages.append({ job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()),
+            e.title, job.cursor.shaped.value_or(true) });
 }
 
 /// The first `pages` pages of a long chapter cut from its opening alone: its first page does not
@@ -125,12 +125,16 @@ void readWholeText(EpubReaderViewController::ChapterCut &job)
         job.texts->release(job.chapter);
     if (!std::exchange(job.opening, false))
         return;
-    if (job.plainText.startsWith(opening)) {
+    // An opening without marks may begin a chapter that needs shaping further on: its pages were
+    // then measured the other way and are cut again, shaped.
+    const bool sameShaping = EpubTextEngine::needsShaping(job.plainText) == job.cursor.shaped;
+    if (job.plainText.startsWith(opening) && sameShaping) {
         for (EpubPageModel &page : job.pages)
             page.chapterText = job.plainText;
         return;
     }
-    log(QStringLiteral("章节开头与全文不一致，重新分页：第 %1 章").arg(job.chapter + 1), LogLevel::warn);
+    if (sameShaping)
+        log(QStringLiteral("章节开头与全文不一致，重新分页：第 %1 章").arg(job.chapter + 1), LogLevel::warn);
     job.pages.clear();
     job.cursor = {};
 }
@@ -398,9 +402,11 @@ QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginat
     const QString text = plainTextOf(chapterIndex);
     const QList<EpubPaginator::PageEntry> entries
         = p._splitTextIntoPages(text, size, chapters()[chapterIndex].title, chapterIndex == 0);
+    const bool shaped = EpubTextEngine::needsShaping(text);
     QList<EpubPageModel> out;
     for (int i = 0; i < entries.size(); ++i)
-        out.append({ chapterIndex, i, 0, text, entries[i].startOffset, int(entries[i].text.size()), entries[i].title });
+        out.append({ chapterIndex, i, 0, text, entries[i].startOffset, int(entries[i].text.size()), entries[i].title,
+            shaped });
     return out;
 }
 

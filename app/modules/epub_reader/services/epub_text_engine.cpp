@@ -53,13 +53,15 @@ template <typename Visit> void forEachLine(QStringView text, const QFont &font, 
 
 } // namespace
 
-QFont EpubBodyStyle::font() const
+QFont EpubBodyStyle::font(bool shaped) const
 {
     QFont f;
     f.setFamilies(AppFont::families());
     f.setPixelSize(qMax(1, int(std::lround(fontSize * textScale))));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     f.setKerning(true);
+    if (!shaped)
+        f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -68,8 +70,29 @@ double EpubBodyStyle::lineHeight() const
     return fontSize * textScale * lineHeightFactor;
 }
 
-EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(style.font())
+EpubTextEngine::EpubTextEngine(EpubBodyStyle style)
+    : m_style(style), m_font(style.font()), m_unshapedFont(style.font(false))
 {
+}
+
+bool EpubTextEngine::needsShaping(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Below U+0300 only the soft hyphen needs the shaper (it hides it mid-line).
+        if (u < 0x0300) {
+            if (u == 0x00AD)
+                return true;
+            continue;
+        }
+        if (c.isSurrogate() || u == 0x200C || u == 0x200D)
+            return true;
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            return true;
+    }
+    return false;
 }
 
 int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) const
@@ -79,7 +102,7 @@ int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) cons
     if (text.isEmpty())
         return 0;
     int lines = 0;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype) {
         ++lines;
         return !(maxLines >= 0 && lines > maxLines);
     });
@@ -116,7 +139,7 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     qsizetype end = 0;
     int count = 0;
     bool more = false;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype lineEnd) {
         if (count == lines) {
             more = true;
             return false;
@@ -135,7 +158,7 @@ QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
     QList<qsizetype> ends;
     if (text.isEmpty())
         return ends;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype lineEnd) {
         ends.append(lineEnd);
         return true;
     });
@@ -143,9 +166,9 @@ QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
 }
 
 std::unique_ptr<QTextLayout> EpubTextEngine::layOut(
-    const QString &text, double width, const QList<QTextLayout::FormatRange> &formats) const
+    const QString &text, double width, const QList<QTextLayout::FormatRange> &formats, bool shaped) const
 {
-    auto layout = std::make_unique<QTextLayout>(forLayout(text), m_font);
+    auto layout = std::make_unique<QTextLayout>(forLayout(text), shaped ? m_font : m_unshapedFont);
     layout->setTextOption(wrapOption());
     // A layout that is drawn keeps its shaped glyphs: without them each paint shapes the page again.
     layout->setCacheEnabled(true);
