@@ -248,6 +248,10 @@ TEST_F(EpubReaderCuttingTest, AChapterIsLaidOutShapedOnlyWhenItsTextNeedsIt)
         { "a soft hyphen", QStringLiteral("Пере\u00ADход"), true },
         { "a joiner", QStringLiteral("a\u200Db"), true },
         { "outside the basic plane", QStringLiteral("Смайл \U0001F600"), true },
+        { "Arabic, which joins its letters", QStringLiteral("Read \u0643\u062A\u0627\u0628"), true },
+        { "Hebrew", QStringLiteral("\u05E1\u05E4\u05E8"), true },
+        { "Thai", QStringLiteral("\u0E20\u0E32\u0E29\u0E32"), true },
+        { "Greek, Korean, kana, fullwidth", QStringLiteral("λόγος 한국어 かな！"), false },
     };
     for (const auto &t : texts)
         EXPECT_EQ(EpubTextEngine::needsShaping(t.text), t.needs) << t.name;

@@ -75,17 +75,34 @@ EpubTextEngine::EpubTextEngine(EpubBodyStyle style)
 {
 }
 
+namespace {
+
+/// Scripts whose letters stand alone, each as its font draws it: Latin, Greek, Cyrillic, the
+/// punctuation and symbols, Chinese, Japanese kana and Korean syllables. Arabic joins its letters
+/// and the scripts of India and South-East Asia reorder theirs: those need the shaper.
+bool readsUnshaped(char16_t u)
+{
+    if (u < 0x0300)
+        return u != 0x00AD; // the shaper hides a soft hyphen mid-line
+    if (u >= 0x0370 && u <= 0x052F)
+        return true;
+    if (u >= 0x1E00 && u <= 0x1FFF)
+        return true;
+    if (u >= 0x2000 && u <= 0x2BFF)
+        return !(u >= 0x200B && u <= 0x200F) && !(u >= 0x202A && u <= 0x202E) && !(u >= 0x2060 && u <= 0x206F);
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+} // namespace
+
 bool EpubTextEngine::needsShaping(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        // Below U+0300 only the soft hyphen needs the shaper (it hides it mid-line).
-        if (u < 0x0300) {
-            if (u == 0x00AD)
-                return true;
+        if (u < 0x0300 && u != 0x00AD)
             continue;
-        }
-        if (c.isSurrogate() || u == 0x200C || u == 0x200D)
+        if (!readsUnshaped(u))
             return true;
         const QChar::Category category = c.category();
         if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining

@@ -35,9 +35,10 @@ public:
     explicit EpubTextEngine(EpubBodyStyle style);
 
     const EpubBodyStyle &style() const { return m_style; }
-    /// Whether `text` needs shaping to show right: combining marks (a stress mark on its vowel),
-    /// joiners, soft hyphens, characters outside the basic plane (emoji). A chapter is measured
-    /// and drawn one way throughout, decided from its whole text.
+    /// Whether `text` needs shaping to show right: any script but those whose letters stand
+    /// alone (Latin, Greek, Cyrillic, Chinese, kana, Korean syllables), combining marks (a stress
+    /// mark on its vowel), joiners, soft hyphens, characters outside the basic plane (emoji). A
+    /// chapter is measured and drawn one way throughout, decided from its whole text.
     static bool needsShaping(QStringView text);
     /// Whether the layouts below shape their text (they do unless told otherwise).
     void setShaping(bool shaped) const { m_shaped = shaped; }
