@@ -204,12 +204,19 @@ int cuttingThreadsFor(qint64 htmlBytes)
 
 /// Once the whole book is cut its threads sit idle for the pool's expiry (30 s), each keeping the
 /// shaping caches it built (3 to 5 MB, more than a small book's text), and the HTML and texts the
-/// pass freed stay resident in the heap's pages. Nothing is joined while a cut still runs.
-void releaseCuttingMemory()
+/// pass freed stay resident in the heap's pages. Nothing is joined while a cut still runs (false):
+/// a few milliseconds cover a thread that has handed its last result over and not yet gone idle.
+bool releaseCuttingMemory()
 {
-    if (cutPool()->waitForDone(0))
-        fw::releaseFreedHeap();
+    constexpr int settleMs = 5;
+    if (!cutPool()->waitForDone(settleMs))
+        return false;
+    fw::releaseFreedHeap();
+    return true;
 }
+
+/// A cut the learner asked for (a jump, a neighbour) may outlast the pass: the release waits for it.
+constexpr int releaseRetryMs = 1000;
 
 } // namespace
 
@@ -664,7 +671,11 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
                 all[i] = pagesAs(all[cutAs(i)], i);
         const QList<EpubPageModel> merged = withChaptersOnDemand(std::move(all));
         publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
-        releaseCuttingMemory();
+        if (!releaseCuttingMemory())
+            fw::Clock::instance().singleShot(releaseRetryMs, this, [this, run] {
+                if (run == m_paginationRun && !m_backgroundRunning)
+                    releaseCuttingMemory();
+            });
         m_backgroundRunning = false;
         log(QStringLiteral("后台分页完成：共 %1 页").arg(merged.size()));
     } catch (const std::exception &e) {
