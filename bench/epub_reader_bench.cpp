@@ -423,6 +423,7 @@ struct ReaderOpening {
     double longestGapMs = 0;
     qint64 pages = 0;
     double heldMb = 0; ///< resident memory the open reader adds
+    double heldAnonMb = 0; ///< of it, memory of its own (not pages of libraries and fonts it mapped)
     double startMb = 0; ///< resident memory before the opening
     double peakMb = 0; ///< the process's peak resident memory (VmHWM) over the opening and the whole pass
     int chaptersReadAtFirstPage = 0;
@@ -438,6 +439,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     malloc_trim(0);
     resetPeak();
     const qint64 residentBefore = statusKb("VmRSS:");
+    const qint64 anonBefore = statusKb("RssAnon:");
     out.startMb = double(residentBefore) / 1024.0;
     QElapsedTimer clock;
     clock.start();
@@ -463,6 +465,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
     out.pages = reader.pages.size();
     out.heldMb = double(statusKb("VmRSS:") - residentBefore) / 1024.0;
+    out.heldAnonMb = double(statusKb("RssAnon:") - anonBefore) / 1024.0;
     out.peakMb = double(peakKb()) / 1024.0;
     fw::Container::instance().remove<EpubReaderViewController>({}, true);
     co_return out;
@@ -479,6 +482,7 @@ void reportOpening(
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
     state.counters["held_MB"] = last.heldMb;
+    state.counters["held_anon_MB"] = last.heldAnonMb;
     state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
     state.counters["open_ms"] = last.openMs;
     state.counters["cut_ms"] = last.cutMs;

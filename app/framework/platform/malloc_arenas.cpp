@@ -13,4 +13,11 @@ void shareOneMallocArena()
 #endif
 }
 
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace fw

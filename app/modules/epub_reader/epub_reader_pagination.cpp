@@ -6,6 +6,7 @@
 #include "design/app_font.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/platform/malloc_arenas.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -79,8 +80,8 @@ constexpr qint64 minOpeningBytes = 64 * 1024;
 void addPages(EpubReaderViewController::ChapterCut &job, const QList<EpubPaginator::PageEntry> &entries)
 {
     for (const EpubPaginator::PageEntry &e : entries)
-        job.pages.append(
-            { job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()), e.title });
+        job.pages.append({ job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()),
+            e.title, job.cursor.shaped.value_or(true) });
 }
 
 /// The first `pages` pages of a long chapter cut from its opening alone: its first page does not
@@ -124,12 +125,16 @@ void readWholeText(EpubReaderViewController::ChapterCut &job)
         job.texts->release(job.chapter);
     if (!std::exchange(job.opening, false))
         return;
-    if (job.plainText.startsWith(opening)) {
+    // An opening without marks may begin a chapter that needs shaping further on: its pages were
+    // then measured the other way and are cut again, shaped.
+    const bool sameShaping = EpubTextEngine::needsShaping(job.plainText) == job.cursor.shaped;
+    if (job.plainText.startsWith(opening) && sameShaping) {
         for (EpubPageModel &page : job.pages)
             page.chapterText = job.plainText;
         return;
     }
-    log(QStringLiteral("章节开头与全文不一致，重新分页：第 %1 章").arg(job.chapter + 1), LogLevel::warn);
+    if (sameShaping)
+        log(QStringLiteral("章节开头与全文不一致，重新分页：第 %1 章").arg(job.chapter + 1), LogLevel::warn);
     job.pages.clear();
     job.cursor = {};
 }
@@ -196,6 +201,22 @@ int cuttingThreadsFor(qint64 htmlBytes)
     const qint64 most = mostCuttingThreads();
     return int(qBound<qint64>(qMin<qint64>(2, most), 1 + htmlBytes / (1024 * 1024), most));
 }
+
+/// Once the whole book is cut its threads sit idle for the pool's expiry (30 s), each keeping the
+/// shaping caches it built (3 to 5 MB, more than a small book's text), and the HTML and texts the
+/// pass freed stay resident in the heap's pages. Nothing is joined while a cut still runs (false):
+/// a few milliseconds cover a thread that has handed its last result over and not yet gone idle.
+bool releaseCuttingMemory()
+{
+    constexpr int settleMs = 5;
+    if (!cutPool()->waitForDone(settleMs))
+        return false;
+    fw::releaseFreedHeap();
+    return true;
+}
+
+/// A cut the learner asked for (a jump, a neighbour) may outlast the pass: the release waits for it.
+constexpr int releaseRetryMs = 1000;
 
 } // namespace
 
@@ -388,9 +409,11 @@ QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginat
     const QString text = plainTextOf(chapterIndex);
     const QList<EpubPaginator::PageEntry> entries
         = p._splitTextIntoPages(text, size, chapters()[chapterIndex].title, chapterIndex == 0);
+    const bool shaped = EpubTextEngine::needsShaping(text);
     QList<EpubPageModel> out;
     for (int i = 0; i < entries.size(); ++i)
-        out.append({ chapterIndex, i, 0, text, entries[i].startOffset, int(entries[i].text.size()), entries[i].title });
+        out.append({ chapterIndex, i, 0, text, entries[i].startOffset, int(entries[i].text.size()), entries[i].title,
+            shaped });
     return out;
 }
 
@@ -648,6 +671,11 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
                 all[i] = pagesAs(all[cutAs(i)], i);
         const QList<EpubPageModel> merged = withChaptersOnDemand(std::move(all));
         publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
+        if (!releaseCuttingMemory())
+            fw::Clock::instance().singleShot(releaseRetryMs, this, [this, run] {
+                if (run == m_paginationRun && !m_backgroundRunning)
+                    releaseCuttingMemory();
+            });
         m_backgroundRunning = false;
         log(QStringLiteral("后台分页完成：共 %1 页").arg(merged.size()));
     } catch (const std::exception &e) {

@@ -204,6 +204,99 @@ TEST_F(EpubReaderCuttingTest, ACutBookHoldsItsTextOnceAndNotItsHtmlBesideIt)
     EXPECT_EQ(chaptersOf(c->pages()).size(), 12);
 }
 
+/// Counts the ends of the threads that touched it.
+std::atomic<int> g_threadsEnded{ 0 };
+struct ThreadEndCounter {
+    bool touched = false;
+    ~ThreadEndCounter() { g_threadsEnded.fetch_add(1); }
+};
+thread_local ThreadEndCounter t_threadEnd;
+
+TEST_F(EpubReaderCuttingTest, TheCuttingThreadsEndWithTheWholePassAndTheNextPassStartsNewOnes)
+{
+    const QString file = longBook(12, 300).writeTo(QDir(home).filePath(QStringLiteral("threads.epub")));
+    const auto c = readerOf(file, 5, 0);
+    ASSERT_TRUE(c);
+    // Each of the pool's threads would keep its shaping caches while it idles: a thread of the
+    // pool made to note its end stands for them.
+    QThreadPool *pool = EpubReaderViewController::cuttingPool();
+    const int ended = g_threadsEnded.load();
+    QFuture<void> touch = QtConcurrent::run(pool, [] { t_threadEnd.touched = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return touch.isFinished(); }, 10000));
+    testsupport::spinEvents(5);
+    EXPECT_EQ(g_threadsEnded.load(), ended) << "the thread ends only with a pass";
+
+    for (const QSizeF size : { QSizeF(700, 900), QSizeF(500, 700) }) {
+        runTask(c->initializePagination(size, true), 60000);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !c->backgroundPassRunning(); }, 60000, 20));
+        EXPECT_EQ(chaptersOf(c->pages()).size(), 12);
+    }
+    EXPECT_EQ(g_threadsEnded.load(), ended + 1) << "the pool's idle thread outlived the whole pass";
+}
+
+TEST_F(EpubReaderCuttingTest, AChapterIsLaidOutShapedOnlyWhenItsTextNeedsIt)
+{
+    const struct {
+        const char *name;
+        QString text;
+        bool needs;
+    } texts[] = {
+        { "Cyrillic and Latin", QStringLiteral("Это было давно, in a town by the river."), false },
+        { "Chinese with the indent", QStringLiteral("\u3000\u3000从前有一座山。\n第二段"), false },
+        { "a stress mark", QStringLiteral("Это за\u0301мок."), true },
+        { "a soft hyphen", QStringLiteral("Пере\u00ADход"), true },
+        { "a joiner", QStringLiteral("a\u200Db"), true },
+        { "outside the basic plane", QStringLiteral("Смайл \U0001F600"), true },
+        { "Arabic, which joins its letters", QStringLiteral("Read \u0643\u062A\u0627\u0628"), true },
+        { "Hebrew", QStringLiteral("\u05E1\u05E4\u05E8"), true },
+        { "Thai", QStringLiteral("\u0E20\u0E32\u0E29\u0E32"), true },
+        { "Greek, Korean, kana, fullwidth", QStringLiteral("λόγος 한국어 かな！"), false },
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(EpubTextEngine::needsShaping(t.text), t.needs) << t.name;
+
+    // The second chapter's opening has no mark, its end has: its first page, cut from the
+    // opening, is measured again with the whole text, the way it is drawn.
+    QString prose;
+    for (int p = 0; p < 3000; ++p)
+        prose += QStringLiteral("<p>Абзац %1. Это было давно, в одном старом городе у реки, где жили люди.</p>\n")
+                     .arg(p + 1);
+    EpubBuilder b;
+    b.addChapter(QStringLiteral("ch1.xhtml"), QStringLiteral("Глава 1"),
+        EpubBuilder::xhtml(QStringLiteral("Глава 1"), QStringLiteral("<p>Короткая глава без знаков.</p>")));
+    b.addChapter(QStringLiteral("ch2.xhtml"), QStringLiteral("Глава 2"),
+        EpubBuilder::xhtml(QStringLiteral("Глава 2"), prose + QStringLiteral("<p>Старый за\u0301мок.</p>")));
+    const auto reader = readerOf(b.writeTo(QDir(home).filePath(QStringLiteral("marks.epub"))), 1, 0);
+    ASSERT_TRUE(reader);
+    bool firstShownShaped = true;
+    QObject::connect(reader->paginationVersion.notifier(), &fw::ObservableNotifier::changed, reader.get(),
+        [&] { firstShownShaped = reader->pages().constFirst().shaped; });
+    const QSizeF size(700, 900);
+    runTask(reader->initializePagination(size, true), 60000);
+    EXPECT_FALSE(firstShownShaped) << "the opening alone has no mark";
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !reader->backgroundPassRunning(); }, 60000, 20));
+
+    const QString text = reader->plainTextOf(1);
+    const QList<EpubPaginator::PageEntry> whole
+        = reader->paginator()._splitTextIntoPages(text, size, reader->chapters()[1].title, false);
+    QList<EpubPageModel> second;
+    for (const EpubPageModel &p : reader->pages()) {
+        if (p.chapterIndex == 0)
+            EXPECT_FALSE(p.shaped) << "page " << p.globalPageIndex;
+        else
+            second.append(p);
+    }
+    ASSERT_EQ(second.size(), whole.size());
+    for (qsizetype i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i));
+        EXPECT_TRUE(second[i].shaped);
+        EXPECT_EQ(second[i].startOffset, whole[i].startOffset);
+        EXPECT_EQ(second[i].length, whole[i].text.size());
+    }
+}
+
 TEST_F(EpubReaderCuttingTest, ThePageCountFollowsThePagesAsTheBookIsCut)
 {
     const EpubBookModel book = storedBook(8, 200);

@@ -17,6 +17,8 @@ struct EpubPageModel {
     /// Characters of the chapter text the page shows from `startOffset` on.
     int length = 0;
     std::optional<QString> title;
+    /// Whether its chapter is laid out shaped (`EpubTextEngine::needsShaping`): drawn as measured.
+    bool shaped = true;
 
     /// The page's text: a view into the chapter text, valid as long as this page is.
     QStringView text() const

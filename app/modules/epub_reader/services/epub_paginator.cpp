@@ -145,6 +145,9 @@ void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageAr
 {
     if (cursor.done)
         return;
+    if (!cursor.shaped)
+        cursor.shaped = EpubTextEngine::needsShaping(plainText);
+    m_engine.setShaping(*cursor.shaped);
     if (plainText.isEmpty()) {
         out.append({ QStringView(), showTitle ? title : std::nullopt, 0 });
         cursor.done = true;
@@ -167,6 +170,9 @@ void EpubPaginator::cut(Cursor &cursor, const QString &text, QSizeF pageArea, co
 {
     if (cursor.done || maxPages == 0)
         return;
+    if (!cursor.shaped)
+        cursor.shaped = EpubTextEngine::needsShaping(text);
+    m_engine.setShaping(*cursor.shaped);
     if (text.isEmpty()) {
         step(cursor, text, pageArea, title, showTitle, out);
         return;

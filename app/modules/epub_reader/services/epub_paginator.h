@@ -44,6 +44,8 @@ public:
         int offset = 0;
         int page = 0;
         bool done = false;
+        /// Whether the chapter is laid out shaped: decided from its text on the first step.
+        std::optional<bool> shaped;
     };
 
     EpubPaginator(double fontSize, double lineHeight, double pagePadding, double textScale);

@@ -53,13 +53,15 @@ template <typename Visit> void forEachLine(QStringView text, const QFont &font, 
 
 } // namespace
 
-QFont EpubBodyStyle::font() const
+QFont EpubBodyStyle::font(bool shaped) const
 {
     QFont f;
     f.setFamilies(AppFont::families());
     f.setPixelSize(qMax(1, int(std::lround(fontSize * textScale))));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     f.setKerning(true);
+    if (!shaped)
+        f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -68,8 +70,46 @@ double EpubBodyStyle::lineHeight() const
     return fontSize * textScale * lineHeightFactor;
 }
 
-EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(style.font())
+EpubTextEngine::EpubTextEngine(EpubBodyStyle style)
+    : m_style(style), m_font(style.font()), m_unshapedFont(style.font(false))
 {
+}
+
+namespace {
+
+/// Scripts whose letters stand alone, each as its font draws it: Latin, Greek, Cyrillic, the
+/// punctuation and symbols, Chinese, Japanese kana and Korean syllables. Arabic joins its letters
+/// and the scripts of India and South-East Asia reorder theirs: those need the shaper.
+bool readsUnshaped(char16_t u)
+{
+    if (u < 0x0300)
+        return u != 0x00AD; // the shaper hides a soft hyphen mid-line
+    if (u >= 0x0370 && u <= 0x052F)
+        return true;
+    if (u >= 0x1E00 && u <= 0x1FFF)
+        return true;
+    if (u >= 0x2000 && u <= 0x2BFF)
+        return !(u >= 0x200B && u <= 0x200F) && !(u >= 0x202A && u <= 0x202E) && !(u >= 0x2060 && u <= 0x206F);
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+} // namespace
+
+bool EpubTextEngine::needsShaping(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x0300 && u != 0x00AD)
+            continue;
+        if (!readsUnshaped(u))
+            return true;
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            return true;
+    }
+    return false;
 }
 
 int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) const
@@ -79,7 +119,7 @@ int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) cons
     if (text.isEmpty())
         return 0;
     int lines = 0;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype) {
         ++lines;
         return !(maxLines >= 0 && lines > maxLines);
     });
@@ -116,7 +156,7 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     qsizetype end = 0;
     int count = 0;
     bool more = false;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype lineEnd) {
         if (count == lines) {
             more = true;
             return false;
@@ -135,7 +175,7 @@ QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
     QList<qsizetype> ends;
     if (text.isEmpty())
         return ends;
-    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
+    forEachLine(text, m_shaped ? m_font : m_unshapedFont, width, [&](qsizetype, qsizetype lineEnd) {
         ends.append(lineEnd);
         return true;
     });
@@ -143,9 +183,9 @@ QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
 }
 
 std::unique_ptr<QTextLayout> EpubTextEngine::layOut(
-    const QString &text, double width, const QList<QTextLayout::FormatRange> &formats) const
+    const QString &text, double width, const QList<QTextLayout::FormatRange> &formats, bool shaped) const
 {
-    auto layout = std::make_unique<QTextLayout>(forLayout(text), m_font);
+    auto layout = std::make_unique<QTextLayout>(forLayout(text), shaped ? m_font : m_unshapedFont);
     layout->setTextOption(wrapOption());
     // A layout that is drawn keeps its shaped glyphs: without them each paint shapes the page again.
     layout->setCacheEnabled(true);

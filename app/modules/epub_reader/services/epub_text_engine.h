@@ -21,7 +21,9 @@ struct EpubBodyStyle {
 
     static constexpr double letterSpacing = 0.3;
 
-    QFont font() const;
+    /// The body font; `shaped` false skips OpenType shaping for scripts that read without it
+    /// (no kerning then), which lays Latin, Cyrillic and Chinese text out about twice as fast.
+    QFont font(bool shaped = true) const;
     /// Fixed line pitch: size × scale × factor.
     double lineHeight() const;
 };
@@ -33,6 +35,14 @@ public:
     explicit EpubTextEngine(EpubBodyStyle style);
 
     const EpubBodyStyle &style() const { return m_style; }
+    /// Whether `text` needs shaping to show right: any script but those whose letters stand
+    /// alone (Latin, Greek, Cyrillic, Chinese, kana, Korean syllables), combining marks (a stress
+    /// mark on its vowel), joiners, soft hyphens, characters outside the basic plane (emoji). A
+    /// chapter is measured and drawn one way throughout, decided from its whole text.
+    static bool needsShaping(QStringView text);
+    /// Whether the layouts below shape their text (they do unless told otherwise).
+    void setShaping(bool shaped) const { m_shaped = shaped; }
+    bool shaping() const { return m_shaped; }
     /// Height of `text` laid out at `width`.
     double heightOf(QStringView text, double width) const;
     /// Whether `text` laid out at `width` fits in `height`; stops laying out once it cannot.
@@ -48,8 +58,8 @@ public:
     void draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const;
     /// `text` laid out at `width` as `draw` places it, with `formats` over ranges of it; the one
     /// layout a page draws and hit-tests with.
-    std::unique_ptr<QTextLayout> layOut(
-        const QString &text, double width, const QList<QTextLayout::FormatRange> &formats = {}) const;
+    std::unique_ptr<QTextLayout> layOut(const QString &text, double width,
+        const QList<QTextLayout::FormatRange> &formats = {}, bool shaped = true) const;
 
     qint64 layoutCalls() const { return m_layoutCalls; }
     /// Characters handed to the layouts so far: the shaping work, which a chapter's paging keeps
@@ -65,6 +75,9 @@ private:
 
     EpubBodyStyle m_style;
     QFont m_font;
+    QFont m_unshapedFont;
+    /// Set per chapter by the paginator, which owns its engine on one thread.
+    mutable bool m_shaped = true;
     mutable qint64 m_layoutCalls = 0;
     mutable qint64 m_shapedChars = 0;
 };

@@ -57,6 +57,15 @@ EpubReaderPageContent::EpubReaderPageContent(QString text, int startOffset, int 
     });
 }
 
+void EpubReaderPageContent::setShaped(bool shaped)
+{
+    if (shaped == m_shaped)
+        return;
+    m_shaped = shaped;
+    m_layout.reset();
+    update();
+}
+
 EpubReaderPageContent::~EpubReaderPageContent()
 {
     if (m_menu)
@@ -200,7 +209,7 @@ QTextLayout &EpubReaderPageContent::layout()
             }
             formats.append(range);
         }
-        m_layout = m_controller->paginator().engine().layOut(m_text, width(), formats);
+        m_layout = m_controller->paginator().engine().layOut(m_text, width(), formats, m_shaped);
     } else {
         m_layout = std::make_unique<QTextLayout>(m_text);
     }

@@ -40,6 +40,8 @@ public:
     /// `chapterIndex`: the page's chapter (only its notes are drawn); negative: any.
     EpubReaderPageContent(QString text, int startOffset, int chapterIndex = -1, QWidget *parent = nullptr);
     ~EpubReaderPageContent() override;
+    /// Lays the text out shaped or not, as its chapter was measured.
+    void setShaped(bool shaped);
 
     const QString &text() const { return m_text; }
     int startOffset() const { return m_startOffset; }
@@ -105,6 +107,7 @@ private:
     int m_startOffset;
     int m_chapter;
     std::unique_ptr<QTextLayout> m_layout;
+    bool m_shaped = true;
     int m_anchor = -1;
     int m_cursor = -1;
     bool m_dragging = false;

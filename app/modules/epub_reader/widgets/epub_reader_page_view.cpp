@@ -17,6 +17,7 @@ EpubReaderPageView::EpubReaderPageView(int pageIndex, QWidget *parent) : QWidget
         m_page = m_controller->pages()[pageIndex];
         m_content
             = new EpubReaderPageContent(m_page->text().toString(), m_page->startOffset, m_page->chapterIndex, this);
+        m_content->setShaped(m_page->shaped);
         // The page count in the footer grows as the pagination adds chapters.
         fw::bindView(this,
             { m_controller->showToolbar.notifier(), m_controller->textColor.notifier(),
