@@ -1,43 +1,14 @@
-#include "app.h"
-#include "framework/container.h"
-#include "global/auth_service.h"
-#include "global/user_manager.h"
-#include "support/app_harness.h"
-#include "support/run_task.h"
-#include "widgets/banner/banner_widget.h"
+#include "modules/home/home_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace {
 
 /// The whole app over a fresh data folder, signed out, its servers a loopback fake.
-class EpubAppStartTest : public testsupport::AppHarness {
+class EpubAppStartTest : public HomeFixture {
 protected:
-    void SetUp() override
-    {
-        useFreshDataRoot(false);
-        UserManager::resetInstance();
-        startPrefs();
-        startTheme();
-        startAuth().isLoggedIn.set(false);
-        atTearDown([] {
-            fw::Container::instance().reset();
-            UserManager::resetInstance();
-        });
-        useOfflineProbe();
-        useFakeServer(true);
-        quietUi();
-        BannerWidget::setAnimationsEnabled(false);
-        atTearDown([] { BannerWidget::setAnimationsEnabled(true); });
-        atTearDown([this] { app.reset(); });
-    }
-
     /// A file of the shelf's folders, dated `age` seconds back.
     QString leftover(const QString &relative, qint64 age)
     {
@@ -50,8 +21,6 @@ protected:
         }
         return path;
     }
-
-    std::unique_ptr<App> app;
 };
 
 // What a crashed import left is swept by the start itself, once its first frame is up: no page
