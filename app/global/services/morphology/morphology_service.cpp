@@ -53,8 +53,7 @@ std::optional<Json> MorphologyService::_decodeJsonMap(HttpResponse<Json> answer)
     return parsed;
 }
 
-template <class R>
-MorphologyService::Fetch<R> MorphologyService::_readFetch(HttpResponse<Json> answer)
+template <class R> MorphologyService::Fetch<R> MorphologyService::_readFetch(HttpResponse<Json> answer)
 {
     Fetch<R> fetch;
     try {
@@ -115,19 +114,20 @@ QCoro::Task<std::optional<SmartAnalysisResult>> MorphologyService::smartAnalysis
     switch (fetch.outcome) {
     case F::Outcome::badStatus:
         morphLog(QStringLiteral(u"智能分析失败: ") + fetch.status);
-        ToastUtils::showError(kMorphUnavailable);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphUnavailable);
         co_return std::nullopt;
     case F::Outcome::noObject:
         morphLog(QStringLiteral(u"智能分析返回空数据"));
-        ToastUtils::showError(kMorphUnavailable);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphUnavailable);
         co_return std::nullopt;
     case F::Outcome::error:
         morphLogError(QStringLiteral(u"智能分析异常: ") + fetch.error, "smartAnalysis");
-        ToastUtils::showError(kMorphConnectFailed);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphConnectFailed);
         co_return std::nullopt;
     case F::Outcome::ok:
         break;
     }
+    ToastUtils::endEpisode(MorphologyService::logTag);
     const SmartAnalysisResult &result = *fetch.record;
     morphLog(QStringLiteral(u"智能分析成功: ") + result.input);
     if (result.primaryPos == QLatin1String("NPRO") && !result.analysis.comprehensiveChanges.nounDeclension) {

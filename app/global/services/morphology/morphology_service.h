@@ -10,7 +10,8 @@
 /// Client of the morphology server (`ServerConfig::morphBaseUrl`). Each owner makes its own; it
 /// keeps no state but its HTTP client. No method throws: a failure ends in nothing, except that
 /// `declension` falls back to the built-in pronoun table and `smartAnalysis` completes a pronoun
-/// analysis that lacks its table from it. Only `smartAnalysis` shows toasts.
+/// analysis that lacks its table from it. Only `smartAnalysis` shows toasts, once per run of failures (a success ends
+/// the run).
 class MorphologyService {
 public:
     static inline const QString logTag = QStringLiteral("MorphologyService");
@@ -46,8 +47,7 @@ private:
         QString error;
     };
     /// What `answer` means for a record R; never throws.
-    template <class R>
-    static Fetch<R> _readFetch(HttpResponse<Json> answer);
+    template <class R> static Fetch<R> _readFetch(HttpResponse<Json> answer);
     template <class R>
     QCoro::Task<Fetch<R>> _fetch(QString path, QString word, QString language, QueryParams extra = {});
 

@@ -49,6 +49,34 @@ TEST_F(MorphologyServiceTest, SmartAnalysisFailuresGiveNothingAndTheirToast)
     }
 }
 
+TEST_F(MorphologyServiceTest, AFailingServerIsToastedOncePerEpisodeOfFailures)
+{
+    // A run asks one word per question, each well past the toast's repeat window.
+    QStringList shown;
+    const auto askAfterAQuestion = [&](const QString &word) {
+        clock->clock.advance(10000);
+        const bool answered = runTask(service.smartAnalysis(QStringLiteral("ru"), word)).has_value();
+        shown << takeToastsFromWindow(false);
+        return answered;
+    };
+    morph->on("GET", kSmartPath, Response::json(500, R"({})"));
+    for (const QString &word : { QStringLiteral(u"дом"), QStringLiteral(u"кот"), QStringLiteral(u"лес") })
+        EXPECT_FALSE(askAfterAQuestion(word));
+    morph->on("GET", kSmartPath, Response::text(200, "<html>oops</html>"));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"вода")));
+    EXPECT_EQ(shown, QStringList{ kUnavailable });
+
+    // A success ends the episode: the next failure is a new one and is told again.
+    shown.clear();
+    morph->on("GET", kSmartPath, Response::json(200, R"({"input":"дом"})"));
+    EXPECT_TRUE(askAfterAQuestion(QStringLiteral(u"дом")));
+    morph->on("GET", kSmartPath, Response::json(500, R"({})"));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"кот")));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"лес")));
+    EXPECT_EQ(shown, QStringList{ kUnavailable });
+    EXPECT_EQ(morphRequests(kSmartPath), 7);
+}
+
 TEST_F(MorphologyServiceTest, AnObjectServedAsPlainTextDecodesAndSendsTheQueryInOrder)
 {
     morph->on("GET", kSmartPath, Response::text(200, R"({"input":"дом","primary_pos":"NOUN","confidence":1})"));
