@@ -16,9 +16,15 @@ class MorphologyService {
 public:
     static inline const QString logTag = QStringLiteral("MorphologyService");
 
+    static constexpr qsizetype maxRememberedAnswers = 200;
+
     explicit MorphologyService(HttpUtils *client = nullptr);
 
+    /// One request serves every caller: a word on its way waits for that answer, and an analysis
+    /// is kept for the process (at most `maxRememberedAnswers` words). A failure is not kept.
     QCoro::Task<std::optional<SmartAnalysisResult>> smartAnalysis(QString language, QString word);
+    /// Drops every kept analysis, so the next one asks the server again.
+    static void forgetAnswers();
     QCoro::Task<std::optional<RootAspectAnalysisResult>> rootAspectAnalysis(QString language, QString word);
     QCoro::Task<std::optional<VerbConjugationResult>> verbConjugation(QString language, QString word);
     QCoro::Task<std::optional<AdjectiveDeclensionResult>> adjectiveDeclension(QString language, QString word);
@@ -50,6 +56,9 @@ private:
     template <class R> static Fetch<R> _readFetch(HttpResponse<Json> answer);
     template <class R>
     QCoro::Task<Fetch<R>> _fetch(QString path, QString word, QString language, QueryParams extra = {});
+
+    /// The request behind `smartAnalysis`, with its logs and toasts.
+    QCoro::Task<std::optional<SmartAnalysisResult>> _askSmartAnalysis(QString language, QString word);
 
     static std::optional<DeclensionResult> _getFallbackDeclension(
         const QString &word, const std::optional<QString> &pos);

@@ -77,6 +77,36 @@ TEST_F(MorphologyServiceTest, AFailingServerIsToastedOncePerEpisodeOfFailures)
     EXPECT_EQ(morphRequests(kSmartPath), 7);
 }
 
+TEST_F(MorphologyServiceTest, OneAnswerServesEveryCardOfAWord)
+{
+    morph->on("GET", kSmartPath, Response::json(R"({"input":"дом"})").withDelay(50));
+    // The cards of one question ask at once, each through its own client.
+    MorphologyService other;
+    auto first = service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом"));
+    auto second = other.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом"));
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_EQ(morphRequests(kSmartPath), 1);
+    // The result page and every rebuild later ask again; another word is its own request.
+    clock->clock.advance(60000);
+    const auto again = runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом")));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->input, QStringLiteral(u"дом"));
+    EXPECT_TRUE(runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"кот"))));
+    EXPECT_EQ(morphRequests(kSmartPath), 2);
+
+    // A failure on its way serves those asking meanwhile, and is not kept: a retry asks again.
+    morph->on("GET", kSmartPath, Response::json(500, R"({})").withDelay(50));
+    auto failing = service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"));
+    auto alsoFailing = other.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"));
+    EXPECT_FALSE(runTask(std::move(failing)));
+    EXPECT_FALSE(runTask(std::move(alsoFailing)));
+    EXPECT_EQ(morphRequests(kSmartPath), 3);
+    EXPECT_EQ(takeToastsFromWindow(false), QStringList{ kUnavailable });
+    EXPECT_FALSE(runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"))));
+    EXPECT_EQ(morphRequests(kSmartPath), 4);
+}
+
 TEST_F(MorphologyServiceTest, AnObjectServedAsPlainTextDecodesAndSendsTheQueryInOrder)
 {
     morph->on("GET", kSmartPath, Response::text(200, R"({"input":"дом","primary_pos":"NOUN","confidence":1})"));
@@ -110,6 +140,7 @@ TEST_F(MorphologyServiceTest, PronounAnalysisWithoutItsTableIsCompletedFromTheBu
         { "noun left alone", R"({"primary_pos":"NOUN"})", QStringLiteral(u"меня"), std::nullopt },
     };
     for (const Case &c : cases) {
+        MorphologyService::forgetAnswers(); // each case is a new answer for the same words
         morph->on("GET", kSmartPath, Response::json(200, c.body));
         const auto result = runTask(service.smartAnalysis(QStringLiteral("ru"), c.word));
         ASSERT_TRUE(result) << c.name;
