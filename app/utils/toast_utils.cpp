@@ -26,6 +26,7 @@ void ToastUtils::setBarFactory(BarFactory factory)
 
 QString ToastUtils::_lastToastKey;
 std::optional<QDateTime> ToastUtils::_lastToastTime;
+QSet<QString> ToastUtils::_openEpisodes;
 
 QString toastTypeName(ToastType type)
 {
@@ -64,6 +65,7 @@ ToastTypeStyle ToastTypeStyle::of(ToastType type)
 void ToastUtils::forgetLastToast()
 {
     _lastToastKey.clear();
+    _openEpisodes.clear();
     _lastToastTime.reset();
 }
 
@@ -78,8 +80,8 @@ bool ToastUtils::_isDuplicate(const QString &key, const QDateTime &now)
     return elapsedMs / 1000 < duplicateWindowSeconds;
 }
 
-void ToastUtils::showUnifiedToast(const QString &message, const QString &title, ToastType type,
-                                  std::chrono::milliseconds duration)
+void ToastUtils::showUnifiedToast(
+    const QString &message, const QString &title, ToastType type, std::chrono::milliseconds duration)
 {
     try {
         fw::AppWindow *window = fw::AppWindow::current();
@@ -117,6 +119,19 @@ void ToastUtils::showSuccess(const QString &message, const QString &title)
 void ToastUtils::showError(const QString &message, const QString &title)
 {
     showUnifiedToast(message, title, ToastType::error);
+}
+
+void ToastUtils::showEpisodeError(const QString &episode, const QString &message)
+{
+    if (_openEpisodes.contains(episode))
+        return;
+    _openEpisodes.insert(episode);
+    showError(message);
+}
+
+void ToastUtils::endEpisode(const QString &episode)
+{
+    _openEpisodes.remove(episode);
 }
 
 void ToastUtils::showInfo(const QString &message, const QString &title)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -20,8 +21,8 @@ QString toastTypeName(ToastType type);
 
 /// Fixed look of one toast kind (Material palette).
 struct ToastTypeStyle {
-    QColor colour;      ///< shade 500: the icon; at 15 % opacity the bar's background
-    QColor textColour;  ///< shade 700: title and message
+    QColor colour; ///< shade 500: the icon; at 15 % opacity the bar's background
+    QColor textColour; ///< shade 700: title and message
     QString defaultTitle;
 
     static ToastTypeStyle of(ToastType type);
@@ -34,8 +35,8 @@ struct ToastTypeStyle {
 /// was really shown. With no window to show on, the call is logged and dropped.
 class ToastUtils {
 public:
-    static constexpr std::chrono::milliseconds defaultDuration{3000};
-    static constexpr std::chrono::milliseconds loadingDuration{1000};
+    static constexpr std::chrono::milliseconds defaultDuration{ 3000 };
+    static constexpr std::chrono::milliseconds loadingDuration{ 1000 };
     static constexpr qint64 duplicateWindowSeconds = 5;
     /// How long a bar takes to slide in, and again to leave.
     static constexpr int barAnimationMs = 600;
@@ -47,7 +48,7 @@ public:
     static void setBarFactory(BarFactory factory);
 
     static void showUnifiedToast(const QString &message, const QString &title, ToastType type,
-                                 std::chrono::milliseconds duration = defaultDuration);
+        std::chrono::milliseconds duration = defaultDuration);
 
     static void showSuccess(const QString &message, const QString &title = QStringLiteral("成功"));
     static void showError(const QString &message, const QString &title = QStringLiteral("错误"));
@@ -57,7 +58,14 @@ public:
     /// Title "加载中", shown for one second.
     static void showLoading(const QString &message);
 
-    /// Forgets the last toast, so the next one shows even if it repeats it (each test starts so).
+    /// An error toast told once for a run of failures of one service (`episode` names it): a
+    /// failure that comes back on every question would otherwise toast again past the 5 s
+    /// window. Silent until `endEpisode(episode)`, which the service calls on its next success.
+    static void showEpisodeError(const QString &episode, const QString &message);
+    static void endEpisode(const QString &episode);
+
+    /// Forgets the last toast and every open episode, so the next toast shows even if it repeats
+    /// one (each test starts so).
     static void forgetLastToast();
 
     /// The shared instance, made on first use; it only exists for `show`.
@@ -70,5 +78,6 @@ private:
     static bool _isDuplicate(const QString &key, const QDateTime &now);
 
     static QString _lastToastKey;
+    static QSet<QString> _openEpisodes;
     static std::optional<QDateTime> _lastToastTime;
 };

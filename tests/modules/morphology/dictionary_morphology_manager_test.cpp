@@ -1,4 +1,5 @@
 #include "global/services/morphology/morph_fixture.h"
+#include "global/services/morphology/morphology_service.h"
 #include "global/services/study_settings_controller.h"
 #include "modules/morphology/services/dictionary_morphology_manager.h"
 
@@ -119,6 +120,7 @@ TEST_F(DictionaryMorphologyManagerTest, AsksForTheOneTableThenRootAnalysisWhenTh
         fw::Container::instance().remove<StudySettingsController>({}, true);
         if (c.rootSetting)
             registerStudySettings(*c.rootSetting);
+        MorphologyService::forgetAnswers(); // a new answer for the same word
         morph->clearRequests();
         morph->on("GET", kSmart, Response::json(200, smartBody(QStringLiteral(u"слово"), QString::fromLatin1(c.pos))));
         manager.clearMorphologyAnalysis();

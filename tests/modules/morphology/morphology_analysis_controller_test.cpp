@@ -1,3 +1,4 @@
+#include "global/services/morphology/morphology_service.h"
 #include "modules/morphology/word_tools_fixture.h"
 
 #include "modules/morphology/morphology_analysis_controller.h"
@@ -109,6 +110,7 @@ TEST_F(MorphologyAnalysisControllerTest, EachPartOfSpeechAsksForItsOwnTablesOnly
         { "", { kMaSmart, kMaChanges }, nullptr },
     };
     for (const Case &c : cases) {
+        MorphologyService::forgetAnswers(); // a new answer for the same word
         morph->clearRequests();
         morph->on("GET", kMaSmart, Response::json(maSmartBody(QStringLiteral(u"слово"), QString::fromLatin1(c.pos))));
         analyze(QStringLiteral(u"слово"));

@@ -8,6 +8,7 @@
 #include "global/services/stress/stress_service.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
+#include "utils/toast_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,13 @@ protected:
             showBareWindow(QSize(420, 760));
     }
 
-    /// Past the toasts' duplicate window, so the same toast may show again.
+    /// Past the toasts' duplicate window, and out of any failure episode, so the same toast may
+    /// show again.
     void nextCase()
     {
         collectToasts();
         clock->clock.advance(6000);
+        ToastUtils::forgetLastToast();
     }
     /// How many toasts said exactly `message` since the test began.
     int toasts(const QString &message)

@@ -14,9 +14,11 @@
 #include "utils/sp_service.h"
 #include "widgets/favorite_category_dialog.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/word_stress_widget.h"
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -305,6 +307,25 @@ TEST_F(VocabularyScreensTest, PreviewRowsCoverTheMeaningAndTheFavouriteNeedsACat
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("收藏成功")));
     preview->skip();
     EXPECT_EQ(started, 1);
+}
+
+TEST_F(VocabularyScreensTest, PreviewLeavesNoEmptyStressLabelWhenTheLookupFails)
+{
+    // Offline, every stress lookup fails.
+    DailyLearningPreviewPage preview(previewWords(3), [] {});
+    preview.resize(700, 900);
+    preview.show();
+    const QList<WordStressWidget *> stresses = preview.findChildren<WordStressWidget *>();
+    ASSERT_EQ(stresses.size(), 3);
+    ASSERT_TRUE(testsupport::waitUntil([&stresses] {
+        return std::none_of(stresses.begin(), stresses.end(), [](WordStressWidget *w) { return w->isLoading(); });
+    }));
+    for (DailyWordItem *row : preview.rows())
+        row->toggleReveal();
+    settle();
+    for (QLabel *label : preview.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("重音："))
+            EXPECT_FALSE(label->isVisibleTo(&preview)) << "a stress label without a stressed form";
 }
 
 TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)

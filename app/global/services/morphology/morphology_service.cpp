@@ -3,9 +3,12 @@
 #include "base/log_mask.h"
 #include "base/outside_json.h"
 #include "config/server_config.h"
+#include "framework/completion.h"
 #include "global/services/morphology/pronoun_declension_data.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+
+#include <QHash>
 
 namespace {
 
@@ -21,6 +24,30 @@ void morphLogError(const QString &message, const char *method)
 {
     LogUtils::printLog(MorphologyService::logTag, message, QStringLiteral("MorphologyService.") + QLatin1String(method),
         LogLevel::error);
+}
+
+using SmartAnswer = std::optional<SmartAnalysisResult>;
+
+/// The analyses on their way, by server, language and word, with the callers waiting for each.
+QHash<QString, QList<fw::Completion<SmartAnswer>>> &smartFlights()
+{
+    static QHash<QString, QList<fw::Completion<SmartAnswer>>> flights;
+    return flights;
+}
+
+/// The analyses received, by server, language and word: the cards of one word (question, result,
+/// their rebuilds at each width) all ask for it, and one answer serves them. A failure is not kept,
+/// so a retry asks again.
+QHash<QString, SmartAnalysisResult> &smartAnswers()
+{
+    static QHash<QString, SmartAnalysisResult> answers;
+    return answers;
+}
+
+QString smartKey(const QString &language, const QString &word)
+{
+    // The server is part of the key: switching it must not serve another server's answers.
+    return ServerConfig::morphBaseUrl() + QLatin1Char('\n') + language + QLatin1Char('\n') + word;
 }
 
 RequestOptions morphOptions()
@@ -53,8 +80,7 @@ std::optional<Json> MorphologyService::_decodeJsonMap(HttpResponse<Json> answer)
     return parsed;
 }
 
-template <class R>
-MorphologyService::Fetch<R> MorphologyService::_readFetch(HttpResponse<Json> answer)
+template <class R> MorphologyService::Fetch<R> MorphologyService::_readFetch(HttpResponse<Json> answer)
 {
     Fetch<R> fetch;
     try {
@@ -107,6 +133,43 @@ QCoro::Task<MorphologyService::Fetch<R>> MorphologyService::_fetch(
 
 QCoro::Task<std::optional<SmartAnalysisResult>> MorphologyService::smartAnalysis(QString language, QString word)
 {
+    const QString key = smartKey(language, word);
+    if (auto known = smartAnswers().constFind(key); known != smartAnswers().constEnd())
+        co_return *known;
+    if (auto it = smartFlights().find(key); it != smartFlights().end()) {
+        fw::Completion<SmartAnswer> answer;
+        it->append(answer);
+        auto shared = fw::Completion<SmartAnswer>::wait(answer);
+        co_return co_await std::move(shared);
+    }
+    smartFlights().insert(key, {});
+    SmartAnswer answer;
+    try {
+        auto asking = _askSmartAnalysis(language, word);
+        answer = co_await std::move(asking);
+    } catch (const std::exception &e) {
+        // Nobody may be left waiting on an analysis that broke.
+        morphLogError(QStringLiteral(u"智能分析异常: ") + QString::fromUtf8(e.what()), "smartAnalysis");
+    }
+    if (answer) {
+        QHash<QString, SmartAnalysisResult> &answers = smartAnswers();
+        if (answers.size() >= maxRememberedAnswers)
+            answers.clear();
+        answers.insert(key, *answer);
+    }
+    const QList<fw::Completion<SmartAnswer>> waiting = smartFlights().take(key);
+    for (fw::Completion<SmartAnswer> completion : waiting)
+        completion.complete(answer);
+    co_return answer;
+}
+
+void MorphologyService::forgetAnswers()
+{
+    smartAnswers().clear();
+}
+
+QCoro::Task<std::optional<SmartAnalysisResult>> MorphologyService::_askSmartAnalysis(QString language, QString word)
+{
     morphLog(QStringLiteral(u"智能分析请求: ") + word + QStringLiteral(" (") + language + QStringLiteral(")"));
     using F = Fetch<SmartAnalysisResult>;
     const QString path = QStringLiteral("/api/morph/smart-analysis");
@@ -115,19 +178,20 @@ QCoro::Task<std::optional<SmartAnalysisResult>> MorphologyService::smartAnalysis
     switch (fetch.outcome) {
     case F::Outcome::badStatus:
         morphLog(QStringLiteral(u"智能分析失败: ") + fetch.status);
-        ToastUtils::showError(kMorphUnavailable);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphUnavailable);
         co_return std::nullopt;
     case F::Outcome::noObject:
         morphLog(QStringLiteral(u"智能分析返回空数据"));
-        ToastUtils::showError(kMorphUnavailable);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphUnavailable);
         co_return std::nullopt;
     case F::Outcome::error:
         morphLogError(QStringLiteral(u"智能分析异常: ") + fetch.error, "smartAnalysis");
-        ToastUtils::showError(kMorphConnectFailed);
+        ToastUtils::showEpisodeError(MorphologyService::logTag, kMorphConnectFailed);
         co_return std::nullopt;
     case F::Outcome::ok:
         break;
     }
+    ToastUtils::endEpisode(MorphologyService::logTag);
     const SmartAnalysisResult &result = *fetch.record;
     morphLog(QStringLiteral(u"智能分析成功: ") + result.input);
     if (result.primaryPos == QLatin1String("NPRO") && !result.analysis.comprehensiveChanges.nounDeclension) {

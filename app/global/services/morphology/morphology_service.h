@@ -10,14 +10,21 @@
 /// Client of the morphology server (`ServerConfig::morphBaseUrl`). Each owner makes its own; it
 /// keeps no state but its HTTP client. No method throws: a failure ends in nothing, except that
 /// `declension` falls back to the built-in pronoun table and `smartAnalysis` completes a pronoun
-/// analysis that lacks its table from it. Only `smartAnalysis` shows toasts.
+/// analysis that lacks its table from it. Only `smartAnalysis` shows toasts, once per run of failures (a success ends
+/// the run).
 class MorphologyService {
 public:
     static inline const QString logTag = QStringLiteral("MorphologyService");
 
+    static constexpr qsizetype maxRememberedAnswers = 200;
+
     explicit MorphologyService(HttpUtils *client = nullptr);
 
+    /// One request serves every caller: a word on its way waits for that answer, and an analysis
+    /// is kept for the process (at most `maxRememberedAnswers` words). A failure is not kept.
     QCoro::Task<std::optional<SmartAnalysisResult>> smartAnalysis(QString language, QString word);
+    /// Drops every kept analysis, so the next one asks the server again.
+    static void forgetAnswers();
     QCoro::Task<std::optional<RootAspectAnalysisResult>> rootAspectAnalysis(QString language, QString word);
     QCoro::Task<std::optional<VerbConjugationResult>> verbConjugation(QString language, QString word);
     QCoro::Task<std::optional<AdjectiveDeclensionResult>> adjectiveDeclension(QString language, QString word);
@@ -46,10 +53,12 @@ private:
         QString error;
     };
     /// What `answer` means for a record R; never throws.
-    template <class R>
-    static Fetch<R> _readFetch(HttpResponse<Json> answer);
+    template <class R> static Fetch<R> _readFetch(HttpResponse<Json> answer);
     template <class R>
     QCoro::Task<Fetch<R>> _fetch(QString path, QString word, QString language, QueryParams extra = {});
+
+    /// The request behind `smartAnalysis`, with its logs and toasts.
+    QCoro::Task<std::optional<SmartAnalysisResult>> _askSmartAnalysis(QString language, QString word);
 
     static std::optional<DeclensionResult> _getFallbackDeclension(
         const QString &word, const std::optional<QString> &pos);

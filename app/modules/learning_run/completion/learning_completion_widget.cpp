@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,6 +82,42 @@ private:
     QString m_text;
 };
 
+/// Lines `text` takes at `width` with the label's wrapping.
+int wrappedLines(const QFont &font, const QString &text, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+/// The narrowest width at which `text` still takes the lines it takes at `width`, so a wrapped
+/// message ends in a full last line rather than one character on its own.
+int balancedWidth(const QFont &font, const QString &text, int width)
+{
+    const int lines = wrappedLines(font, text, width);
+    if (lines <= 1 || width <= 1)
+        return width;
+    int low = width / 2;
+    int high = width;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (wrappedLines(font, text, mid) <= lines)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return high;
+}
+
 /// The rounded pill around the encouragement line.
 class CompletionSubtitlePill : public QWidget {
 public:
@@ -102,6 +139,15 @@ public:
         m_label->setMaximumHeight(m_label->fontMetrics().lineSpacing() * 3 + 4);
         row->addWidget(m_label, 1);
         row->addWidget(new GlyphIcon(Icons::auto_awesome, 18, CompletionPalette::gold(), this), 0, Qt::AlignVCenter);
+        m_label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Resize)
+            _balanceLines();
+        return QWidget::eventFilter(watched, event);
     }
 
 protected:
@@ -117,6 +163,17 @@ protected:
     }
 
 private:
+    /// Equal side margins narrow the text to its balanced width; the label keeps its own width,
+    /// so this never resizes it again.
+    void _balanceLines()
+    {
+        const int width = m_label->width();
+        const int text = std::min(width, balancedWidth(m_label->font(), m_label->text(), width) + 1);
+        const int side = (width - text) / 2;
+        if (m_label->contentsMargins().left() != side)
+            m_label->setContentsMargins(side, 0, side, 0);
+    }
+
     QLabel *m_label = nullptr;
 };
 

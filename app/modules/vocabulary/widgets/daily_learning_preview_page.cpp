@@ -28,6 +28,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -106,15 +107,26 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     translation->setWordWrap(true);
     translationRow->addWidget(translation, 1);
     meaningColumn->addLayout(translationRow);
-    auto *stressRow = new QHBoxLayout;
+    // The label goes with the stressed form: a lookup that fails or finds no stress leaves no
+    // empty "重音：" behind.
+    auto *stressLine = new QWidget;
+    stressLine->setObjectName(QStringLiteral("stressRow"));
+    auto *stressRow = new QHBoxLayout(stressLine);
+    stressRow->setContentsMargins(0, 0, 0, 0);
     stressRow->addWidget(vocabularyLabel(QStringLiteral("重音："), 13, DesignTokens::secondaryText(isDark)));
     WordStressWidget::Params stress;
     stress.word = m_word.word;
     stress.fontSize = 14;
     stress.displayStyle = WordStressDisplayStyle::minimal;
+    QPointer<QWidget> line(stressLine);
+    stress.onHasStressChanged = [line](bool hasStress) {
+        if (line)
+            line->setVisible(hasStress);
+    };
+    stressLine->setVisible(false);
     stressRow->addWidget(new WordStressWidget(stress));
     stressRow->addStretch(1);
-    meaningColumn->addLayout(stressRow);
+    meaningColumn->addWidget(stressLine);
     m_cover = new VocabularyPanel;
     m_cover->setObjectName(QStringLiteral("meaningCover"));
     static_cast<VocabularyPanel *>(m_cover)->setFill(vocabularyAlpha(DesignTokens::primary(), isDark ? 0.22 : 0.1));

@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
+#include "utils/toast_utils.h"
 
 #include <QByteArray>
 
@@ -30,12 +31,13 @@ protected:
         showBareWindow(QSize(420, 760));
     }
 
-    /// The toasts shown since the last call; the clock moves past the duplicate window so the
-    /// next case may show the same toast again.
+    /// The toasts shown since the last call; the clock moves past the duplicate window, and the
+    /// failure episode is forgotten, so the next case may show the same toast again.
     QStringList takeToasts()
     {
         const QStringList shown = takeToastsFromWindow(false);
         clock->clock.advance(6000);
+        ToastUtils::forgetLastToast();
         return shown;
     }
 

@@ -49,6 +49,64 @@ TEST_F(MorphologyServiceTest, SmartAnalysisFailuresGiveNothingAndTheirToast)
     }
 }
 
+TEST_F(MorphologyServiceTest, AFailingServerIsToastedOncePerEpisodeOfFailures)
+{
+    // A run asks one word per question, each well past the toast's repeat window.
+    QStringList shown;
+    const auto askAfterAQuestion = [&](const QString &word) {
+        clock->clock.advance(10000);
+        const bool answered = runTask(service.smartAnalysis(QStringLiteral("ru"), word)).has_value();
+        shown << takeToastsFromWindow(false);
+        return answered;
+    };
+    morph->on("GET", kSmartPath, Response::json(500, R"({})"));
+    for (const QString &word : { QStringLiteral(u"дом"), QStringLiteral(u"кот"), QStringLiteral(u"лес") })
+        EXPECT_FALSE(askAfterAQuestion(word));
+    morph->on("GET", kSmartPath, Response::text(200, "<html>oops</html>"));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"вода")));
+    EXPECT_EQ(shown, QStringList{ kUnavailable });
+
+    // A success ends the episode: the next failure is a new one and is told again.
+    shown.clear();
+    morph->on("GET", kSmartPath, Response::json(200, R"({"input":"дом"})"));
+    EXPECT_TRUE(askAfterAQuestion(QStringLiteral(u"дом")));
+    morph->on("GET", kSmartPath, Response::json(500, R"({})"));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"кот")));
+    EXPECT_FALSE(askAfterAQuestion(QStringLiteral(u"лес")));
+    EXPECT_EQ(shown, QStringList{ kUnavailable });
+    EXPECT_EQ(morphRequests(kSmartPath), 7);
+}
+
+TEST_F(MorphologyServiceTest, OneAnswerServesEveryCardOfAWord)
+{
+    morph->on("GET", kSmartPath, Response::json(R"({"input":"дом"})").withDelay(50));
+    // The cards of one question ask at once, each through its own client.
+    MorphologyService other;
+    auto first = service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом"));
+    auto second = other.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом"));
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_EQ(morphRequests(kSmartPath), 1);
+    // The result page and every rebuild later ask again; another word is its own request.
+    clock->clock.advance(60000);
+    const auto again = runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом")));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->input, QStringLiteral(u"дом"));
+    EXPECT_TRUE(runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"кот"))));
+    EXPECT_EQ(morphRequests(kSmartPath), 2);
+
+    // A failure on its way serves those asking meanwhile, and is not kept: a retry asks again.
+    morph->on("GET", kSmartPath, Response::json(500, R"({})").withDelay(50));
+    auto failing = service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"));
+    auto alsoFailing = other.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"));
+    EXPECT_FALSE(runTask(std::move(failing)));
+    EXPECT_FALSE(runTask(std::move(alsoFailing)));
+    EXPECT_EQ(morphRequests(kSmartPath), 3);
+    EXPECT_EQ(takeToastsFromWindow(false), QStringList{ kUnavailable });
+    EXPECT_FALSE(runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"лес"))));
+    EXPECT_EQ(morphRequests(kSmartPath), 4);
+}
+
 TEST_F(MorphologyServiceTest, AnObjectServedAsPlainTextDecodesAndSendsTheQueryInOrder)
 {
     morph->on("GET", kSmartPath, Response::text(200, R"({"input":"дом","primary_pos":"NOUN","confidence":1})"));
@@ -82,6 +140,7 @@ TEST_F(MorphologyServiceTest, PronounAnalysisWithoutItsTableIsCompletedFromTheBu
         { "noun left alone", R"({"primary_pos":"NOUN"})", QStringLiteral(u"меня"), std::nullopt },
     };
     for (const Case &c : cases) {
+        MorphologyService::forgetAnswers(); // each case is a new answer for the same words
         morph->on("GET", kSmartPath, Response::json(200, c.body));
         const auto result = runTask(service.smartAnalysis(QStringLiteral("ru"), c.word));
         ASSERT_TRUE(result) << c.name;

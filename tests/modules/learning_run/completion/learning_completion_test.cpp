@@ -19,8 +19,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -272,6 +274,42 @@ TEST_F(LearningCompletionWidgetTest, LargeWindowsCentreTheContentAtMost600Wide)
         widget.show();
         EXPECT_EQ(widget.contentGeometry(), c.content) << c.size.width();
         EXPECT_EQ(widget.confettiLayer()->geometry(), QRect(QPoint(0, 0), c.size));
+    }
+}
+
+TEST_F(LearningCompletionWidgetTest, AWrappedEncouragementNeverEndsInOneCharacterAlone)
+{
+    // The last line's length at the width the label lays its text out in.
+    const auto lastLineLength = [](const QLabel *label) {
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option(Qt::AlignCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int last = 0;
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            last = line.textLength();
+            ++lines;
+        }
+        layout.endLayout();
+        return std::make_pair(lines, last);
+    };
+    for (const auto &[total, correct, review] :
+        { std::tuple{ 4, 2, false }, std::tuple{ 4, 1, false }, std::tuple{ 10, 5, true } }) {
+        for (const QSize size : { QSize(1280, 720), QSize(700, 900), QSize(420, 800) }) {
+            LearningCompletionWidget widget(completionRecord(total, correct, review));
+            widget.resize(size);
+            widget.show();
+            testsupport::spinEvents(0);
+            const auto *label = widget.findChild<QLabel *>(QStringLiteral("completionSubtitle"));
+            ASSERT_NE(label, nullptr);
+            const auto [lines, last] = lastLineLength(label);
+            if (lines > 1)
+                EXPECT_GT(last, 1) << size.width() << ": " << label->text().toStdString();
+            EXPECT_LE(lines * label->fontMetrics().lineSpacing(), label->height() + 4) << size.width();
+        }
     }
 }
 
