@@ -10,6 +10,7 @@
 #include "global/services/font_size_service.h"
 #include "modules/alphabet/alphabet_detail_page.h"
 #include "modules/book_resources/widgets/book_resource_report_dialog.h"
+#include "modules/check_in/check_in_content_page.h"
 #include "modules/check_in/check_in_controller.h"
 #include "modules/check_in/check_in_page.h"
 #include "modules/check_in/widgets/activity_rules_dialog.h"
@@ -286,6 +287,26 @@ const QList<Shown> &everyShown()
                 return new DictionaryHistoryPage;
             } },
         { "CheckInIntroPage", [] { return withOwnController<CheckInIntroPage, CheckInController>(); } },
+        { "CheckInContentPage", [] { return withOwnController<CheckInContentPage, CheckInController>(); }, false,
+            [] {
+                // A month with a day of each kind, so the calendar's cells are part of the look.
+                auto *controller = fw::Navigator::instance().currentPage()->findChild<CheckInController *>();
+                if (!controller) {
+                    ADD_FAILURE() << "the check-in page has no controller";
+                    return;
+                }
+                const QDate first = controller->currentMonth();
+                QList<CalendarDay> days;
+                const CheckInDayStatus kinds[] = { CheckInDayStatus::checked, CheckInDayStatus::missed,
+                    CheckInDayStatus::available, CheckInDayStatus::past, CheckInDayStatus::future };
+                for (int i = 0; i < 5; ++i) {
+                    CalendarDay day;
+                    day.date = first.addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+                    day.status = kinds[i];
+                    days << day;
+                }
+                controller->calendarDays.set(days);
+            } },
         { "GenderSelectionSheet", [] { return withOwnController<GenderSelectionSheet, ProfileEditController>(); },
             true },
         { "FontSettingsSheet",
@@ -488,8 +509,6 @@ const QStringList notYetSwept{
     "WebViewPage",
     "AnnualReportWebViewPage",
     "_BrainwashWordSelectorSheet",
-    // Opened, but its calendar card and bottom bar keep the old theme after a switch.
-    "CheckInContentPage",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
