@@ -25,6 +25,7 @@
 #include "modules/handwriting/widgets/handwriting_sheet.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
 #include "modules/login/email_login_page.h"
+#include "modules/mine/delete/delete_account_flow_page.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/profile/views/copy_dialog.h"
 #include "modules/mine/profile/views/gender_selection_sheet.h"
@@ -60,6 +61,7 @@
 #include "widgets/plain_ui.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QProgressBar>
 #include <QSet>
 
 #include <cstdlib>
@@ -353,9 +355,10 @@ protected:
     /// Opens the case on the base page; the page or sheet content, or null.
     QWidget *open() { return openShown(GetParam()); }
 
-    QWidget *openShown(const std::string &name)
+    QWidget *openShown(const std::string &name) { return openShown(shownNamed(name)); }
+
+    QWidget *openShown(const Shown &s)
     {
-        const Shown &s = shownNamed(name);
         if (!s.build && !s.show)
             return nullptr;
         if (s.sheet) {
@@ -468,7 +471,8 @@ const QStringList &declaredClasses()
 // Classes no sweep opens yet. The list only shrinks: a class swept since fails the check until
 // it is taken off, and a new class fails it until a sweep opens it.
 const QStringList notYetSwept{
-    // Learning runs and games: their stages need a run's words and services.
+    // Learning runs and games: their stages need a run's words and services. The games open over
+    // the hub's words, but their views keep the colours they were built with after a switch.
     "AdventureGamePage",
     "CrosswordGamePage",
     "MatchPairsGamePage",
@@ -614,3 +618,81 @@ INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
     ::testing::Values("WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog",
         "RadioLegalDisclaimerDialog", "ActivityRulesDialog", "TaskDataExplanationDialog", "DayDetailDialog"),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+namespace {
+
+/// `under` with `over` laid on it at `over`'s own alpha.
+QColor blended(QColor under, QColor over)
+{
+    const qreal a = over.alphaF();
+    return QColor::fromRgbF(float(under.redF() * (1 - a) + over.redF() * a),
+        float(under.greenF() * (1 - a) + over.greenF() * a), float(under.blueF() * (1 - a) + over.blueF() * a));
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+        && std::abs(a.blue() - b.blue()) <= 6;
+}
+
+/// Where a divider lies: a point on its line and one on the surface beside it, in `line`'s
+/// coordinates.
+struct DividerAt {
+    QWidget *line;
+    QPoint on;
+    QPoint beside;
+};
+
+struct DividerCase {
+    const char *name;
+    Shown shown;
+    std::function<DividerAt(QWidget *)> find;
+};
+
+} // namespace
+
+// In the dark a divider is the token's faint line: white at its own alpha over the surface it
+// lies on, never a solid white line (a colour written without its alpha).
+TEST_F(UnroutedThemeSweepTest, ADividerInTheDarkIsTheTokensTranslucentLine)
+{
+    const QList<DividerCase> cases{
+        { "the reading font sheet's handle", shownNamed("FontSettingsSheet"),
+            [](QWidget *sheet) {
+                auto *handle = sheet->findChild<QWidget *>(QStringLiteral("fontSheetHandle"));
+                return DividerAt{ handle, QPoint(20, 2), QPoint(20, -4) };
+            } },
+        { "the developer code field's border", shownNamed("DeveloperAccessDialog"),
+            [](QWidget *dialog) {
+                auto *field = dialog->findChild<QWidget *>(QStringLiteral("developerCodeField"));
+                // Inside the border: the field's own fill, which lies under its border too.
+                return DividerAt{ field, field ? QPoint(field->width() / 2, 0) : QPoint(),
+                    field ? QPoint(field->width() / 2, 3) : QPoint() };
+            } },
+        { "the account deletion's progress track",
+            Shown{ "DeleteAccountFlowPage", [] { return new DeleteAccountFlowPage; } },
+            [](QWidget *page) {
+                auto *track = page->findChild<QProgressBar *>();
+                return DividerAt{ track, track ? QPoint(track->width() - 6, 3) : QPoint(),
+                    track ? QPoint(track->width() - 6, -4) : QPoint() };
+            } },
+    };
+    setDark(true);
+    startSignedIn();
+    const QColor token = DesignTokens::divider(true);
+    ASSERT_LT(token.alpha(), 255);
+    for (const DividerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *shown = openShown(c.shown);
+        ASSERT_NE(shown, nullptr);
+        const DividerAt at = c.find(shown);
+        ASSERT_NE(at.line, nullptr);
+        QWidget *window = app->window();
+        const QImage picture = window->grab().toImage();
+        const QColor on = picture.pixelColor(at.line->mapTo(window, at.on));
+        const QColor beside = picture.pixelColor(at.line->mapTo(window, at.beside));
+        EXPECT_TRUE(near(on, blended(beside, token)))
+            << "line " << on.name().toStdString() << " on " << beside.name().toStdString() << ", the token there is "
+            << blended(beside, token).name().toStdString();
+        close();
+    }
+}
