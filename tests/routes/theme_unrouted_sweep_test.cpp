@@ -21,8 +21,11 @@
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/dictionary/dictionary_history_page.h"
+#include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/pages/favorite_category_management_page.h"
+#include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
 #include "modules/handwriting/widgets/handwriting_sheet.h"
+#include "modules/listening_training/pages/listening_training_page.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
 #include "modules/login/email_login_page.h"
 #include "modules/mine/delete/delete_account_flow_page.h"
@@ -43,6 +46,9 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "modules/statistics/views/day_detail_dialog.h"
+#include "modules/translate/services/translate_api_service.h"
+#include "modules/translate/translate_controller.h"
+#include "modules/translate/widgets/translate_language_sheet.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
 #include "modules/word_actions/pronunciation_recording_dialog.h"
@@ -319,6 +325,20 @@ const QList<Shown> &everyShown()
                 return sheet;
             },
             true },
+        { "ListeningTrainingPage", [] { return new ListeningTrainingPage; } },
+        { "FavoriteWordsBrainwashDialog",
+            [] { return withOwnController<FavoriteWordsBrainwashDialog, FavoriteWordsController>(); }, true },
+        { "TranslateLanguageSheet", {}, true, {},
+            [] {
+                fw::Container &container = fw::Container::instance();
+                container.putOrFind<TranslateApiService>(
+                    [] { return std::make_unique<TranslateApiService>(HttpUtils::instance()); });
+                auto *controller = new TranslateController;
+                if (TranslateLanguageSheet *sheet = TranslateLanguageSheet::present(*controller, true))
+                    controller->setParent(sheet);
+                else
+                    delete controller;
+            } },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -484,11 +504,9 @@ const QStringList notYetSwept{
     "ResultPage",
     "QuickReviewWordPage",
     "DailyLearningPreviewPage",
-    "ListeningTrainingPage",
     "FollowReadingDialog",
     "ErrorAnswerBottomSheet",
     "BrainwashSettingsDialog",
-    "FavoriteWordsBrainwashDialog",
     // The reader's sheets and dialogs need an open book. Opened outside it, the help and book
     // information sheets keep the mode they were built in after a switch.
     "EpubReaderHelpBottomSheet",
@@ -506,7 +524,6 @@ const QStringList notYetSwept{
     "DancingBearDialog",
     "MarketingPosterDialog",
     "SherpaDownloadDialog",
-    "TranslateLanguageSheet",
     "WalkmanWordPickerBottomSheet",
     // Need a controller of their page's, or a web engine.
     "BookResourceDetailPage",
