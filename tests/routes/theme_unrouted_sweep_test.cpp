@@ -50,6 +50,7 @@
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/widgets/translate_language_sheet.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
+#include "modules/vocabulary/widgets/daily_learning_preview_page.h"
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
 #include "modules/word_actions/pronunciation_recording_dialog.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
@@ -339,6 +340,18 @@ const QList<Shown> &everyShown()
                 else
                     delete controller;
             } },
+        { "DailyLearningPreviewPage",
+            [] {
+                QList<TodayWordDto> words;
+                for (const QString &word : { QStringLiteral("дом"), QStringLiteral("кот"), QStringLiteral("окно") }) {
+                    TodayWordDto dto;
+                    dto.id = word;
+                    dto.word = word;
+                    dto.translation = QStringLiteral("房子");
+                    words << dto;
+                }
+                return new DailyLearningPreviewPage(words, [] {});
+            } },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -503,7 +516,6 @@ const QStringList notYetSwept{
     "QuestionPage",
     "ResultPage",
     "QuickReviewWordPage",
-    "DailyLearningPreviewPage",
     "FollowReadingDialog",
     "ErrorAnswerBottomSheet",
     "BrainwashSettingsDialog",
