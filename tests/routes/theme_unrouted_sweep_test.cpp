@@ -52,6 +52,7 @@
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/vocabulary/widgets/daily_learning_preview_page.h"
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
+#include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/word_actions/pronunciation_recording_dialog.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
 #include "modules/wordbook_words/quick_review_page.h"
@@ -352,6 +353,7 @@ const QList<Shown> &everyShown()
                 }
                 return new DailyLearningPreviewPage(words, [] {});
             } },
+        { "WalkmanWordPickerBottomSheet", [] { return new WalkmanWordPickerBottomSheet; }, true },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -536,7 +538,6 @@ const QStringList notYetSwept{
     "DancingBearDialog",
     "MarketingPosterDialog",
     "SherpaDownloadDialog",
-    "WalkmanWordPickerBottomSheet",
     // Need a controller of their page's, or a web engine.
     "BookResourceDetailPage",
     "WebViewPage",
