@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "widgets/app_card_background_style.h"
 
 #include <QVBoxLayout>
@@ -11,6 +12,11 @@ AppCardBackground::AppCardBackground(QWidget *child, bool dark, bool gradient, Q
     : RoundedPanel(parent)
 {
     setPanelStyle(cardStyle(dark, gradient));
+    // Its fills are translucent tints of no token pair, so the theme carry cannot move them.
+    ThemeWatch::onThemeChanged(this, [this, gradient] {
+        RoundedPanel::Style style = cardStyle(DesignTokens::isDark(), gradient);
+        setPanelStyle(style);
+    });
     setOuterMargins(margin);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin + padding);

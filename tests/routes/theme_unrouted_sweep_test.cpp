@@ -10,6 +10,7 @@
 #include "global/services/font_size_service.h"
 #include "modules/alphabet/alphabet_detail_page.h"
 #include "modules/book_resources/widgets/book_resource_report_dialog.h"
+#include "modules/check_in/check_in_content_page.h"
 #include "modules/check_in/check_in_controller.h"
 #include "modules/check_in/check_in_page.h"
 #include "modules/check_in/widgets/activity_rules_dialog.h"
@@ -20,10 +21,14 @@
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/dictionary/dictionary_history_page.h"
+#include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/pages/favorite_category_management_page.h"
+#include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
 #include "modules/handwriting/widgets/handwriting_sheet.h"
+#include "modules/listening_training/pages/listening_training_page.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
 #include "modules/login/email_login_page.h"
+#include "modules/mine/delete/delete_account_flow_page.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/profile/views/copy_dialog.h"
 #include "modules/mine/profile/views/gender_selection_sheet.h"
@@ -41,8 +46,13 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "modules/statistics/views/day_detail_dialog.h"
+#include "modules/translate/services/translate_api_service.h"
+#include "modules/translate/translate_controller.h"
+#include "modules/translate/widgets/translate_language_sheet.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
+#include "modules/vocabulary/widgets/daily_learning_preview_page.h"
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
+#include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/word_actions/pronunciation_recording_dialog.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
 #include "modules/wordbook_words/quick_review_page.h"
@@ -59,6 +69,7 @@
 #include "widgets/plain_ui.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QProgressBar>
 #include <QSet>
 
 #include <cstdlib>
@@ -286,6 +297,26 @@ const QList<Shown> &everyShown()
                 return new DictionaryHistoryPage;
             } },
         { "CheckInIntroPage", [] { return withOwnController<CheckInIntroPage, CheckInController>(); } },
+        { "CheckInContentPage", [] { return withOwnController<CheckInContentPage, CheckInController>(); }, false,
+            [] {
+                // A month with a day of each kind, so the calendar's cells are part of the look.
+                auto *controller = fw::Navigator::instance().currentPage()->findChild<CheckInController *>();
+                if (!controller) {
+                    ADD_FAILURE() << "the check-in page has no controller";
+                    return;
+                }
+                const QDate first = controller->currentMonth();
+                QList<CalendarDay> days;
+                const CheckInDayStatus kinds[] = { CheckInDayStatus::checked, CheckInDayStatus::missed,
+                    CheckInDayStatus::available, CheckInDayStatus::past, CheckInDayStatus::future };
+                for (int i = 0; i < 5; ++i) {
+                    CalendarDay day;
+                    day.date = first.addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+                    day.status = kinds[i];
+                    days << day;
+                }
+                controller->calendarDays.set(days);
+            } },
         { "GenderSelectionSheet", [] { return withOwnController<GenderSelectionSheet, ProfileEditController>(); },
             true },
         { "FontSettingsSheet",
@@ -296,6 +327,33 @@ const QList<Shown> &everyShown()
                 return sheet;
             },
             true },
+        { "ListeningTrainingPage", [] { return new ListeningTrainingPage; } },
+        { "FavoriteWordsBrainwashDialog",
+            [] { return withOwnController<FavoriteWordsBrainwashDialog, FavoriteWordsController>(); }, true },
+        { "TranslateLanguageSheet", {}, true, {},
+            [] {
+                fw::Container &container = fw::Container::instance();
+                container.putOrFind<TranslateApiService>(
+                    [] { return std::make_unique<TranslateApiService>(HttpUtils::instance()); });
+                auto *controller = new TranslateController;
+                if (TranslateLanguageSheet *sheet = TranslateLanguageSheet::present(*controller, true))
+                    controller->setParent(sheet);
+                else
+                    delete controller;
+            } },
+        { "DailyLearningPreviewPage",
+            [] {
+                QList<TodayWordDto> words;
+                for (const QString &word : { QStringLiteral("дом"), QStringLiteral("кот"), QStringLiteral("окно") }) {
+                    TodayWordDto dto;
+                    dto.id = word;
+                    dto.word = word;
+                    dto.translation = QStringLiteral("房子");
+                    words << dto;
+                }
+                return new DailyLearningPreviewPage(words, [] {});
+            } },
+        { "WalkmanWordPickerBottomSheet", [] { return new WalkmanWordPickerBottomSheet; }, true },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -332,9 +390,10 @@ protected:
     /// Opens the case on the base page; the page or sheet content, or null.
     QWidget *open() { return openShown(GetParam()); }
 
-    QWidget *openShown(const std::string &name)
+    QWidget *openShown(const std::string &name) { return openShown(shownNamed(name)); }
+
+    QWidget *openShown(const Shown &s)
     {
-        const Shown &s = shownNamed(name);
         if (!s.build && !s.show)
             return nullptr;
         if (s.sheet) {
@@ -447,7 +506,8 @@ const QStringList &declaredClasses()
 // Classes no sweep opens yet. The list only shrinks: a class swept since fails the check until
 // it is taken off, and a new class fails it until a sweep opens it.
 const QStringList notYetSwept{
-    // Learning runs and games: their stages need a run's words and services.
+    // Learning runs and games: their stages need a run's words and services. The games open over
+    // the hub's words, but their views keep the colours they were built with after a switch.
     "AdventureGamePage",
     "CrosswordGamePage",
     "MatchPairsGamePage",
@@ -458,12 +518,9 @@ const QStringList notYetSwept{
     "QuestionPage",
     "ResultPage",
     "QuickReviewWordPage",
-    "DailyLearningPreviewPage",
-    "ListeningTrainingPage",
     "FollowReadingDialog",
     "ErrorAnswerBottomSheet",
     "BrainwashSettingsDialog",
-    "FavoriteWordsBrainwashDialog",
     // The reader's sheets and dialogs need an open book. Opened outside it, the help and book
     // information sheets keep the mode they were built in after a switch.
     "EpubReaderHelpBottomSheet",
@@ -481,15 +538,11 @@ const QStringList notYetSwept{
     "DancingBearDialog",
     "MarketingPosterDialog",
     "SherpaDownloadDialog",
-    "TranslateLanguageSheet",
-    "WalkmanWordPickerBottomSheet",
     // Need a controller of their page's, or a web engine.
     "BookResourceDetailPage",
     "WebViewPage",
     "AnnualReportWebViewPage",
     "_BrainwashWordSelectorSheet",
-    // Opened, but its calendar card and bottom bar keep the old theme after a switch.
-    "CheckInContentPage",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
@@ -595,3 +648,81 @@ INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
     ::testing::Values("WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog",
         "RadioLegalDisclaimerDialog", "ActivityRulesDialog", "TaskDataExplanationDialog", "DayDetailDialog"),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+namespace {
+
+/// `under` with `over` laid on it at `over`'s own alpha.
+QColor blended(QColor under, QColor over)
+{
+    const qreal a = over.alphaF();
+    return QColor::fromRgbF(float(under.redF() * (1 - a) + over.redF() * a),
+        float(under.greenF() * (1 - a) + over.greenF() * a), float(under.blueF() * (1 - a) + over.blueF() * a));
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+        && std::abs(a.blue() - b.blue()) <= 6;
+}
+
+/// Where a divider lies: a point on its line and one on the surface beside it, in `line`'s
+/// coordinates.
+struct DividerAt {
+    QWidget *line;
+    QPoint on;
+    QPoint beside;
+};
+
+struct DividerCase {
+    const char *name;
+    Shown shown;
+    std::function<DividerAt(QWidget *)> find;
+};
+
+} // namespace
+
+// In the dark a divider is the token's faint line: white at its own alpha over the surface it
+// lies on, never a solid white line (a colour written without its alpha).
+TEST_F(UnroutedThemeSweepTest, ADividerInTheDarkIsTheTokensTranslucentLine)
+{
+    const QList<DividerCase> cases{
+        { "the reading font sheet's handle", shownNamed("FontSettingsSheet"),
+            [](QWidget *sheet) {
+                auto *handle = sheet->findChild<QWidget *>(QStringLiteral("fontSheetHandle"));
+                return DividerAt{ handle, QPoint(20, 2), QPoint(20, -4) };
+            } },
+        { "the developer code field's border", shownNamed("DeveloperAccessDialog"),
+            [](QWidget *dialog) {
+                auto *field = dialog->findChild<QWidget *>(QStringLiteral("developerCodeField"));
+                // Inside the border: the field's own fill, which lies under its border too.
+                return DividerAt{ field, field ? QPoint(field->width() / 2, 0) : QPoint(),
+                    field ? QPoint(field->width() / 2, 3) : QPoint() };
+            } },
+        { "the account deletion's progress track",
+            Shown{ "DeleteAccountFlowPage", [] { return new DeleteAccountFlowPage; } },
+            [](QWidget *page) {
+                auto *track = page->findChild<QProgressBar *>();
+                return DividerAt{ track, track ? QPoint(track->width() - 6, 3) : QPoint(),
+                    track ? QPoint(track->width() - 6, -4) : QPoint() };
+            } },
+    };
+    setDark(true);
+    startSignedIn();
+    const QColor token = DesignTokens::divider(true);
+    ASSERT_LT(token.alpha(), 255);
+    for (const DividerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *shown = openShown(c.shown);
+        ASSERT_NE(shown, nullptr);
+        const DividerAt at = c.find(shown);
+        ASSERT_NE(at.line, nullptr);
+        QWidget *window = app->window();
+        const QImage picture = window->grab().toImage();
+        const QColor on = picture.pixelColor(at.line->mapTo(window, at.on));
+        const QColor beside = picture.pixelColor(at.line->mapTo(window, at.beside));
+        EXPECT_TRUE(near(on, blended(beside, token)))
+            << "line " << on.name().toStdString() << " on " << beside.name().toStdString() << ", the token there is "
+            << blended(beside, token).name().toStdString();
+        close();
+    }
+}

@@ -44,16 +44,22 @@ QCoro::Task<> refreshCheckIn(QPointer<CheckInController> controller)
     co_await std::move(calendar);
 }
 
-/// The bar across the bottom holding the check-in button (or its placeholder).
-QWidget *bottomBar(QWidget *content, bool dark)
+/// The bottom bar's fill and shadow for a brightness.
+void styleBottomBar(RoundedPanel *bar, bool dark)
 {
-    auto *bar = PlainUi::panel(
-        dark ? CheckInPalette::rgba(CheckInPalette::bottomBarDark) : CheckInPalette::rgba(CheckInPalette::white), 0,
-        QBoxLayout::TopToBottom, QMargins(16, 12, 16, 20));
-    bar->setObjectName(QStringLiteral("checkInBottomBar"));
     RoundedPanel::Style style = bar->panelStyle();
+    style.fill
+        = dark ? CheckInPalette::rgba(CheckInPalette::bottomBarDark) : CheckInPalette::rgba(CheckInPalette::white);
     style.shadows = DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
     bar->setPanelStyle(style);
+}
+
+/// The bar across the bottom holding the check-in button (or its placeholder).
+RoundedPanel *bottomBar(QWidget *content, bool dark)
+{
+    auto *bar = PlainUi::panel(QBrush(), 0, QBoxLayout::TopToBottom, QMargins(16, 12, 16, 20));
+    bar->setObjectName(QStringLiteral("checkInBottomBar"));
+    styleBottomBar(bar, dark);
     PlainUi::boxOf(bar)->addWidget(content);
     return bar;
 }
@@ -251,7 +257,8 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
     column->addWidget(m_scroll, 1);
 
     m_button = new CheckInButton(controller);
-    column->addWidget(bottomBar(m_button, dark));
+    RoundedPanel *buttonBar = bottomBar(m_button, dark);
+    column->addWidget(buttonBar);
 
     auto *outer = PlainUi::vbox(this);
     outer->addWidget(new AppBackground(frame));
@@ -268,7 +275,11 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
             [this] { m_button->refresh(); });
         fw::bindView(this, { controller->showConfetti.notifier() }, [this] { syncConfetti(); });
     }
-    ThemeWatch::onThemeChanged(this, [this] { rebuildTopCard(); });
+    // The bar's dark fill is no theme token: laid again here.
+    ThemeWatch::onThemeChanged(this, [this, buttonBar] {
+        styleBottomBar(buttonBar, DesignTokens::isDark());
+        rebuildTopCard();
+    });
 }
 
 void CheckInContentPage::rebuildTopCard()

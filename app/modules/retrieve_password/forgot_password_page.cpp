@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -118,7 +119,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     reset->setSpacing(14);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::divider(dark).name()));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(DividerLine::css(dark)));
     reset->addWidget(divider);
     m_code = AuthFieldBox::makeInput(QStringLiteral("请输入验证码"));
     m_code->setObjectName(QStringLiteral("codeInput"));

@@ -1,6 +1,7 @@
 #include "widgets/account/email_autocomplete_field.h"
 
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -186,8 +187,9 @@ QFrame *EmailAutocompleteField::_createOverlayEntry()
     frame->setObjectName(QStringLiteral("emailSuggestions"));
     frame->setFocusPolicy(Qt::NoFocus);
     const bool dark = DesignTokens::isDark();
-    frame->setStyleSheet(QStringLiteral("QFrame#emailSuggestions { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(DesignTokens::cardColor(dark).name(), DesignTokens::divider(dark).name()));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#emailSuggestions { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(DesignTokens::cardColor(dark).name(), DividerLine::css(dark)));
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
@@ -203,8 +205,8 @@ QFrame *EmailAutocompleteField::_createOverlayEntry()
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; color: %1; }"
                                          "QListWidget::item { padding: 8px 6px; border-bottom: 1px solid %2; }"
                                          "QListWidget::item:hover { background: %3; }")
-                              .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(),
-                                   withOpacity(DesignTokens::primary(), 0.08).name(QColor::HexArgb)));
+                              .arg(DesignTokens::mainText(dark).name(), DividerLine::css(dark),
+                                  withOpacity(DesignTokens::primary(), 0.08).name(QColor::HexArgb)));
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseSuggestion(m_list->row(item)); });
     // The width measured now is kept until the list goes (0 before the first layout).

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -330,8 +331,7 @@ QWidget *discoverHeader(const QString &title, const QString &tagline)
         const bool dark = DesignTokens::isDark();
         AppFont::setScaledFont(titleLabel, uiFont(20, QFont::ExtraBold), 20);
         titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
-        rule->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
+        rule->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(DividerLine::css(dark)));
         AppFont::setScaledFont(taglineLabel, uiFont(13), 13);
         taglineLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     };

@@ -6,6 +6,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -45,8 +46,7 @@ QString fieldStyle(bool dark)
     return QStringLiteral(
         "QPlainTextEdit, QLineEdit { font-size: 14px; color: %1; background: %2; border: 1px solid %3;"
         " border-radius: 12px; padding: 8px 10px; }")
-        .arg(DesignTokens::mainText(dark).name(), DesignTokens::cardColor(dark).name(),
-            DesignTokens::divider(dark).name());
+        .arg(DesignTokens::mainText(dark).name(), DesignTokens::cardColor(dark).name(), DividerLine::css(dark));
 }
 
 struct StepText {
@@ -126,7 +126,7 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     ThemeWatch::followStyleSheet(m_progress, [](bool dark) {
         return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
                               " QProgressBar::chunk { background: %2; border-radius: 3px; }")
-            .arg(DesignTokens::divider(dark).name(), DesignTokens::primary().name());
+            .arg(DividerLine::css(dark), DesignTokens::primary().name());
     });
     progressColumn->addWidget(m_progressText);
     progressColumn->addWidget(m_progress);
@@ -161,7 +161,7 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
         QColor faded = DesignTokens::primary();
         faded.setAlphaF(0.4);
         return buttonStyle.arg(DesignTokens::primary().name(), faded.name(QColor::HexArgb),
-            DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), QColor(Qt::white).name());
+            DesignTokens::mainText(dark).name(), DividerLine::css(dark), QColor(Qt::white).name());
     });
     connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     connect(next, &QPushButton::clicked, this, [this] {
@@ -418,7 +418,7 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         auto *note = deleteAccountFlowPageLabel(
             QStringLiteral("准备提交申请..."), 14, false, DesignTokens::secondaryText(dark));
         note->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; padding: 12px; }")
-                                .arg(DesignTokens::divider(dark).name()));
+                                .arg(DividerLine::css(dark)));
         col->addWidget(note);
         break;
     }

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -160,6 +161,7 @@ FontSettingsSheet::FontSettingsSheet(ReadingDetailController *controller, QWidge
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(0);
     m_handle = new QWidget;
+    m_handle->setObjectName(QStringLiteral("fontSheetHandle"));
     m_handle->setFixedSize(40, 4);
     column->addWidget(m_handle, 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;
@@ -201,8 +203,7 @@ void FontSettingsSheet::applyFrameStyle()
     setStyleSheet(QStringLiteral("#FontSettingsSheet { background: %1; border-top-left-radius: 24px; "
                                  "border-top-right-radius: 24px; }")
                       .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb)));
-    m_handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name()));
+    m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(dark)));
     m_title->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(DesignTokens::mainText(dark).name(QColor::HexArgb)));
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));

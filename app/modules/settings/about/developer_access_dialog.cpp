@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
+#include "design/divider_line.h"
 #include "design/theme_watch.h"
 #include "widgets/dialogs/dialog_button.h"
 
@@ -52,7 +53,7 @@ DeveloperAccessDialog::DeveloperAccessDialog(QWidget *parent) : QWidget(parent)
     AppFont::setScaledFont(m_field, 15);
     ThemeWatch::followStyleSheet(m_field, [](bool dark) {
         return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 0 12px; }")
-            .arg(DesignTokens::divider(dark).name());
+            .arg(DividerLine::css(dark));
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_field->text()); });
     column->addWidget(m_field);

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -30,7 +31,7 @@ constexpr qreal backdropBlurSigma = 20;
 /// One language row: radio mark, Chinese name and the English name under it.
 class TranslateLanguageRow : public QAbstractButton {
 public:
-    TranslateLanguageRow(const SupportedLanguage &language, bool current, bool blocked, bool dark)
+    TranslateLanguageRow(const SupportedLanguage &language, bool current, bool blocked)
     {
         setObjectName(QStringLiteral("translateLanguageRow_") + language.code);
         setText(language.name);
@@ -40,29 +41,36 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(20, 6, 20, 6);
         row->setSpacing(14);
-        QColor mark = current ? DesignTokens::primary() : DesignTokens::secondaryText(dark);
-        QColor name = current ? DesignTokens::primary() : DesignTokens::mainText(dark);
-        QColor english = DesignTokens::secondaryText(dark);
-        if (blocked) {
-            mark.setAlphaF(0.35);
-            name.setAlphaF(0.35);
-            english.setAlphaF(0.35);
-        }
-        auto *icon = new GlyphIcon(current ? Icons::radio_button_checked : Icons::radio_button_unchecked, 22, mark);
+        auto *icon = new GlyphIcon(
+            current ? Icons::radio_button_checked : Icons::radio_button_unchecked, 22, DesignTokens::primary());
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *nameLabel = Parts::label(language.name, 16, current ? QFont::Bold : QFont::Normal, name, false);
-        QLabel *englishLabel = Parts::label(language.englishName, 12, QFont::Normal, english, false);
+        QLabel *nameLabel
+            = Parts::label(language.name, 16, current ? QFont::Bold : QFont::Normal, DesignTokens::primary(), false);
+        QLabel *englishLabel = Parts::label(language.englishName, 12, QFont::Normal, DesignTokens::primary(), false);
         nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // A style sheet, not the palette: the button's style repaints its children's text roles.
-        nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Parts::css(name)));
-        englishLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Parts::css(english)));
         englishLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(nameLabel);
         texts->addWidget(englishLabel);
         row->addLayout(texts, 1);
+        // A blocked row dims its colours, which no token pair holds: laid again on a switch.
+        ThemeWatch::styled(this, [icon, nameLabel, englishLabel, current, blocked] {
+            const bool dark = DesignTokens::isDark();
+            QColor mark = current ? DesignTokens::primary() : DesignTokens::secondaryText(dark);
+            QColor name = current ? DesignTokens::primary() : DesignTokens::mainText(dark);
+            QColor english = DesignTokens::secondaryText(dark);
+            if (blocked) {
+                mark.setAlphaF(0.35);
+                name.setAlphaF(0.35);
+                english.setAlphaF(0.35);
+            }
+            icon->setColour(mark);
+            // A style sheet, not the palette: the button's style repaints its children's text roles.
+            nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Parts::css(name)));
+            englishLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Parts::css(english)));
+        });
     }
 
 protected:
@@ -109,7 +117,7 @@ TranslateLanguageSheet::TranslateLanguageSheet(TranslateController &controller, 
     const QString current = isSource ? controller.sourceLanguage() : controller.targetLanguage();
     const QString other = isSource ? controller.targetLanguage() : controller.sourceLanguage();
     for (const SupportedLanguage &language : SupportedLanguage::getAllLanguages()) {
-        auto *row = new TranslateLanguageRow(language, language.code == current, language.code == other, dark);
+        auto *row = new TranslateLanguageRow(language, language.code == current, language.code == other);
         const QString code = language.code;
         connect(row, &QAbstractButton::clicked, this, [this, code, isSource] {
             if (m_controller) {

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -37,12 +38,13 @@ namespace {
 const QString kDailyWordTag = QStringLiteral("DailyWordItem");
 
 VocabularyPanel *previewRoundButton(
-    IconName icon, const QColor &colour, std::function<void()> onTap, const QString &name)
+    IconName icon, ThemeWatch::TokenColour colour, std::function<void()> onTap, const QString &name)
 {
-    VocabularyPanel *button = vocabularyIconTile(36, new GlyphIcon(icon, 20, colour));
+    VocabularyPanel *button = vocabularyIconTile(36, new GlyphIcon(icon, 20, colour(DesignTokens::isDark())));
     button->setObjectName(name);
     button->setRadius(18);
-    button->setFill(vocabularyAlpha(colour, 0.08));
+    // A tint of the token at an opacity of its own, which the theme carry leaves: laid per theme.
+    button->setFill([colour](bool dark) { return vocabularyAlpha(colour(dark), 0.08); });
     button->setOnTap(std::move(onTap));
     return button;
 }
@@ -57,8 +59,8 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new VocabularyPanel;
-    card->setFill(DesignTokens::cardColor(isDark));
-    card->setBorder(DesignTokens::getThemeBorderColor(isDark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(16);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
@@ -129,7 +131,8 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     meaningColumn->addWidget(stressLine);
     m_cover = new VocabularyPanel;
     m_cover->setObjectName(QStringLiteral("meaningCover"));
-    static_cast<VocabularyPanel *>(m_cover)->setFill(vocabularyAlpha(DesignTokens::primary(), isDark ? 0.22 : 0.1));
+    static_cast<VocabularyPanel *>(m_cover)->setFill(
+        [](bool dark) { return vocabularyAlpha(DesignTokens::primary(), dark ? 0.22 : 0.1); });
     static_cast<VocabularyPanel *>(m_cover)->setRadius(10);
     auto *coverLayout = new QHBoxLayout(m_cover);
     coverLayout->addStretch(1);
@@ -145,17 +148,20 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     actions->setSpacing(24);
     actions->addStretch(1);
     m_heart = previewRoundButton(
-        Icons::favorite_border, DesignTokens::secondaryText(isDark),
+        Icons::favorite_border, &DesignTokens::secondaryText,
         [this] { fw::fireAndForget(_toggleFavorite(), QStringLiteral("DailyWordItem.favorite")); },
         QStringLiteral("favoriteButton"));
     actions->addWidget(m_heart);
     actions->addWidget(previewRoundButton(
-        Icons::mic, DesignTokens::secondaryText(isDark), [this] { _openPronunciationDrawer(); },
+        Icons::mic, &DesignTokens::secondaryText, [this] { _openPronunciationDrawer(); },
         QStringLiteral("recordingsButton")));
     actions->addWidget(previewRoundButton(
-        Icons::search, DesignTokens::secondaryText(isDark), [this] { _openDictionary(); },
-        QStringLiteral("lookupButton")));
+        Icons::search, &DesignTokens::secondaryText, [this] { _openDictionary(); }, QStringLiteral("lookupButton")));
     column->addLayout(actions);
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = DesignTokens::isDark();
+        restyle();
+    });
     restyle();
     fw::fireAndForget(_checkFavoriteStatus(), QStringLiteral("DailyWordItem.check"));
 }
@@ -383,7 +389,8 @@ void DailyLearningPreviewPage::rebuild()
     skipLayout->addWidget(vocabularyLabel(QStringLiteral("跳过预览"), 14, DesignTokens::primary(), QFont::DemiBold));
     skip->setOnTap([this] { this->skip(); });
     VocabularyPanel *help = previewRoundButton(
-        Icons::help_outline, DesignTokens::primary(), [this] { _showFAQDialog(); }, QStringLiteral("faqButton"));
+        Icons::help_outline, [](bool) { return DesignTokens::primary(); }, [this] { _showFAQDialog(); },
+        QStringLiteral("faqButton"));
     m_bar = AppBarFactory::standard(titleText(), { skip, help });
     m_layout->insertWidget(0, m_bar);
 

@@ -10,6 +10,7 @@
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
@@ -98,7 +99,7 @@ QString chipStyle(bool on)
         return QStringLiteral("QPushButton { background: %1; color: %3; border: 1px solid %1; %2 }")
             .arg(DesignTokens::primary().name(), shape, Palette::css(Qt::white));
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
-        .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
+        .arg(DesignTokens::mainText(dark).name(), DividerLine::css(dark), shape);
 }
 
 QString feedbackFieldStyle(bool dark)
