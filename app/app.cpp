@@ -19,6 +19,7 @@
 #include "global/services/learning_tips_service.h"
 #include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/handwriting/handwriting_export.h"
+#include "modules/quest_learning/services/quest_level_repository.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -162,6 +163,9 @@ void App::start(QWidget *host)
         fw::microtask(this, [] {
             fw::fireAndForget(EpubImportService::removeLeftovers(), QStringLiteral("App.removeImportLeftovers"));
         });
+        // The quest levels are parsed on a worker before the learner opens the quest map.
+        fw::microtask(
+            this, [] { fw::fireAndForget(QuestLevelRepository::preload(), QStringLiteral("App.preloadQuestLevels")); });
     });
 }
 
