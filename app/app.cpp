@@ -18,6 +18,7 @@
 #include "global/services/deep_link_service.h"
 #include "global/services/learning_tips_service.h"
 #include "modules/epub_reader/services/epub_import_service.h"
+#include "modules/grammar/services/grammar_course_repository.h"
 #include "modules/handwriting/handwriting_export.h"
 #include "modules/quest_learning/services/quest_level_repository.h"
 #include "translations/translations.h"
@@ -163,9 +164,11 @@ void App::start(QWidget *host)
         fw::microtask(this, [] {
             fw::fireAndForget(EpubImportService::removeLeftovers(), QStringLiteral("App.removeImportLeftovers"));
         });
-        // The quest levels are parsed on a worker before the learner opens the quest map.
+        // The quest levels and the grammar course are parsed on a worker before a page needs them.
         fw::microtask(
             this, [] { fw::fireAndForget(QuestLevelRepository::preload(), QStringLiteral("App.preloadQuestLevels")); });
+        fw::microtask(this,
+            [] { fw::fireAndForget(GrammarCourseRepository::preload(), QStringLiteral("App.preloadGrammarCourse")); });
     });
 }
 
