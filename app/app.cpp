@@ -18,7 +18,9 @@
 #include "global/services/deep_link_service.h"
 #include "global/services/learning_tips_service.h"
 #include "modules/epub_reader/services/epub_import_service.h"
+#include "modules/grammar/services/grammar_course_repository.h"
 #include "modules/handwriting/handwriting_export.h"
+#include "modules/quest_learning/services/quest_level_repository.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -162,6 +164,11 @@ void App::start(QWidget *host)
         fw::microtask(this, [] {
             fw::fireAndForget(EpubImportService::removeLeftovers(), QStringLiteral("App.removeImportLeftovers"));
         });
+        // The quest levels and the grammar course are parsed on a worker before a page needs them.
+        fw::microtask(
+            this, [] { fw::fireAndForget(QuestLevelRepository::preload(), QStringLiteral("App.preloadQuestLevels")); });
+        fw::microtask(this,
+            [] { fw::fireAndForget(GrammarCourseRepository::preload(), QStringLiteral("App.preloadGrammarCourse")); });
     });
 }
 

@@ -3,9 +3,9 @@
 #include "framework/picture.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
@@ -18,18 +18,54 @@ namespace {
 // would keep the learner waiting one more frame for the change to show.
 constexpr int firstStepMs = 16;
 
-QLabel *overlay(QStackedWidget *host, const QPixmap &pixmap)
+// A picture of the screen that fades by drawing itself at its opacity. An opacity effect would
+// first render the picture into a pixmap of its own on every frame, a full window of pixels more
+// before the fade's first frame reaches the screen.
+class FadingPicture : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+public:
+    using QLabel::QLabel;
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, pixmap());
+    }
+
+private:
+    qreal m_opacity = 1;
+};
+
+QLabel *placed(QStackedWidget *host, QLabel *label, const QPixmap &pixmap)
 {
-    auto *label = new QLabel(host);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A picture of the screen covers all below it: what it covers is not painted each frame.
-    label->setAttribute(
-        Qt::WA_OpaquePaintEvent, !pixmap.hasAlphaChannel() && pixmap.deviceIndependentSize().toSize() == host->size());
     label->setPixmap(pixmap);
     label->setGeometry(host->rect());
     label->show();
     label->raise();
     return label;
+}
+
+QLabel *overlay(QStackedWidget *host, const QPixmap &pixmap)
+{
+    auto *label = new QLabel(host);
+    // A picture of the screen covers all below it: what it covers is not painted each frame.
+    label->setAttribute(
+        Qt::WA_OpaquePaintEvent, !pixmap.hasAlphaChannel() && pixmap.deviceIndependentSize().toSize() == host->size());
+    return placed(host, label, pixmap);
 }
 
 QAbstractAnimation *animate(QObject *target, const QByteArray &property, const QVariant &from, const QVariant &to,
@@ -139,10 +175,10 @@ QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &le
         return shownAtOnce(host, animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), ms, timing.curve, under));
     }
     const int ms = timing.ms > 0 ? timing.ms : defaultFadeMs;
-    QLabel *old = overlay(host, leaving);
-    auto *effect = new QGraphicsOpacityEffect(old);
-    old->setGraphicsEffect(effect);
-    return shownAtOnce(host, animate(effect, "opacity", 1.0, 0.0, ms, timing.curve, old));
+    QLabel *old = placed(host, new FadingPicture(host), leaving);
+    return shownAtOnce(host, animate(old, "opacity", 1.0, 0.0, ms, timing.curve, old));
 }
 
 } // namespace fw
+
+#include "page_transition.moc"

@@ -55,7 +55,7 @@ const QImage &BackdropBlur::image(const QRect &area)
     const QRect padded = inBackground.adjusted(-pad, -pad, pad, pad).intersected(m_background->rect());
     const QImage source
         = page.copy(QRectF(QPointF(padded.topLeft()) * dpr, QSizeF(padded.size()) * dpr).toRect()).toImage();
-    const QImage blurred = ImageBlur::gaussian(source, m_sigma);
+    const QImage blurred = ImageBlur::soft(source, m_sigma);
     const QPoint inPadded = inBackground.topLeft() - padded.topLeft();
     m_blurred = blurred.copy(QRectF(QPointF(inPadded) * dpr, QSizeF(inBackground.size()) * dpr).toRect());
     m_blurred.setDevicePixelRatio(dpr);

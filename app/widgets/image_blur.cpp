@@ -1,5 +1,7 @@
 #include "widgets/image_blur.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -114,3 +116,56 @@ QImage ImageBlur::gaussian(const QImage &image, qreal sigma)
     return out;
 }
 
+namespace {
+
+// The mean of each k-by-k block (the last ones repeat the edge pixels), premultiplied.
+QImage blockMeans(const QImage &image, int k)
+{
+    const int w = image.width(), h = image.height();
+    QImage small((w + k - 1) / k, (h + k - 1) / k, QImage::Format_ARGB32_Premultiplied);
+    std::vector<quint32> sums(size_t(small.width()) * 4);
+    for (int by = 0; by < small.height(); ++by) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < k; ++dy) {
+            const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(std::min(by * k + dy, h - 1)));
+            for (int x = 0; x < small.width() * k; ++x) {
+                const quint32 pixel = row[std::min(x, w - 1)];
+                quint32 *sum = &sums[size_t(x / k) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += channel(pixel, c);
+            }
+        }
+        auto *out = reinterpret_cast<quint32 *>(small.scanLine(by));
+        const quint32 n = quint32(k * k);
+        for (int bx = 0; bx < small.width(); ++bx) {
+            const quint32 *sum = &sums[size_t(bx) * 4];
+            out[bx] = (sum[0] + n / 2) / n | ((sum[1] + n / 2) / n) << 8 | ((sum[2] + n / 2) / n) << 16
+                | ((sum[3] + n / 2) / n) << 24;
+        }
+    }
+    return small;
+}
+
+} // namespace
+
+QImage ImageBlur::soft(const QImage &image, qreal sigma)
+{
+    const qreal dpr = image.devicePixelRatio();
+    const qreal pixels = sigma * dpr;
+    const int k = pixels >= 8 ? 4 : pixels >= 4 ? 2 : 1;
+    if (k == 1 || image.width() < 4 * k || image.height() < 4 * k)
+        return gaussian(image, sigma);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage blurred = gaussian(blockMeans(source, k), pixels / k);
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        // Enlarged with the painter, whose smooth transform samples at pixel centres: the block
+        // means sit where their blocks are, so nothing shifts.
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(out.rect()), blurred, QRectF(0, 0, qreal(out.width()) / k, qreal(out.height()) / k));
+    }
+    out.setDevicePixelRatio(dpr);
+    return out;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -258,6 +259,63 @@ TEST(PageTransition, AFadeFromWhatTheScreenShowsBlendsThePages)
     ASSERT_TRUE(testsupport::waitUntil([&] { return host->findChildren<QLabel *>().isEmpty(); }, 2000));
     testsupport::spinEvents(0);
     EXPECT_EQ(fw::shownPicture(host).toImage().pixelColor(200, 150), QColor(200, 0, 0));
+}
+
+// Each frame of a fade draws the page under it once and the picture over it once, straight into
+// the window: a pass into a pixmap of the picture's own cost a window of pixels more per frame.
+TEST(PageTransition, EachFrameOfAFadeDrawsThePageAndThePictureOnce)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *host = new QStackedWidget(&window);
+    host->resize(400, 300);
+    fw::Navigator nav;
+    nav.setHost(host);
+    auto *home = new CountedPage(QColor(0, 0, 200));
+    nav.setRoutes({ fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } } });
+    window.show();
+    nav.offAllNamed(QStringLiteral("/home"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+    testsupport::spinEvents(0);
+
+    auto *detail = new CountedPage(QColor(200, 0, 0));
+    auto pushed = nav.to(
+        [detail](const fw::RouteContext &) { return detail; }, {}, {}, QStringLiteral("/detail"), Transition::Fade);
+    auto *animation = host->findChild<QPropertyAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    const auto pictures = host->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(pictures.size(), 1) << "the leaving page's picture";
+    QLabel *picture = pictures.front();
+    // Paints of the picture, and of those the ones drawn straight into the window's surface.
+    struct Draws : QObject {
+        QWidget *window = nullptr;
+        int count = 0, onSurface = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++count;
+                // Inside its paint event a painter on the widget draws on what the widget paints into.
+                QPainter probe(static_cast<QWidget *>(watched));
+                onSurface += probe.paintEngine()->paintDevice() == window->backingStore()->paintDevice();
+            }
+            return false;
+        }
+    } pictureDraws;
+    pictureDraws.window = &window;
+    picture->installEventFilter(&pictureDraws);
+    for (int t : { 10, 25, 40 }) {
+        const int detailPaints = detail->paints;
+        pictureDraws.count = pictureDraws.onSurface = 0;
+        animation->setCurrentTime(t);
+        host->repaint();
+        EXPECT_EQ(detail->paints, detailPaints + 1) << "at " << t << " ms";
+        EXPECT_EQ(pictureDraws.count, 1) << "at " << t << " ms";
+        EXPECT_EQ(pictureDraws.onSurface, 1) << "at " << t << " ms: not into a pixmap of its own first";
+    }
+    const QColor mid = fw::shownPicture(host).toImage().pixelColor(200, 150);
+    EXPECT_GT(mid.red(), 30);
+    EXPECT_GT(mid.blue(), 30);
+    animation->setCurrentTime(animation->duration());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -114,4 +115,77 @@ TEST(ImageBlur, KeepsAFlatColourAndSpreadsASinglePoint)
     EXPECT_GT(qAlpha(spread.pixel(23, 20)), 0);
     EXPECT_EQ(qAlpha(spread.pixel(23, 20)), qAlpha(spread.pixel(20, 23))); // the same both ways
     EXPECT_EQ(qAlpha(spread.pixel(0, 0)), 0);
+}
+
+namespace {
+
+// A page-like picture: a gradient, soft and hard-edged shapes, fine lines and text-sized dots.
+QImage pageLike(QSize size, qreal dpr)
+{
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(248, 250, 252));
+    gradient.setColorAt(1, QColor(120, 160, 220));
+    p.fillRect(QRect(QPoint(0, 0), size), gradient);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 120, 40, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(size.width() * 0.3, size.height() * 0.4), size.height() * 0.3, size.height() * 0.3);
+    p.setPen(QPen(QColor(20, 30, 60), 1));
+    for (int x = 0; x < size.width(); x += 7)
+        p.drawLine(x, 0, x + 20, size.height());
+    QRandomGenerator random(7);
+    for (int i = 0; i < 400; ++i)
+        p.fillRect(QRect(random.bounded(size.width()), random.bounded(size.height()), 2, 2), QColor(0, 0, 0));
+    return image;
+}
+
+// The largest channel difference, leaving out `margin` pixels along each edge.
+int largestDifference(const QImage &a, const QImage &b, int margin = 0)
+{
+    int largest = 0;
+    for (int y = margin; y < a.height() - margin; ++y)
+        for (int x = margin; x < a.width() - margin; ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    return largest;
+}
+
+} // namespace
+
+// The frosted panels' blur, made smaller and enlarged, looks as the full one does: within a few
+// levels wherever the edges are three sigmas away (a panel blurs that much more than it shows),
+// and not far off along them, for the sigmas and pixel ratios the panels use.
+TEST(ImageBlur, TheSoftBlurStaysWithinAFewLevelsOfTheFullOne)
+{
+    const struct Case {
+        QSize size;
+        qreal sigma;
+        qreal dpr;
+        int levels;
+        int alongEdges;
+    } cases[] = {
+        { { 1260, 112 }, 10, 1, 4, 16 },
+        { { 400, 300 }, 10, 2, 4, 32 },
+        { { 203, 77 }, 12, 1, 4, 16 },
+        { { 300, 90 }, 5, 1, 4, 16 },
+        { { 300, 90 }, 2, 1, 0, 0 },
+        { { 10, 10 }, 10, 1, 0, 0 },
+    }; // the last two, a narrow blur and a tiny picture, are the full blur itself
+    for (const Case &c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << c.size.width() << "x" << c.size.height() << " sigma " << c.sigma << " dpr " << c.dpr);
+        const QImage image = pageLike(c.size, c.dpr);
+        const QImage full = ImageBlur::gaussian(image, c.sigma);
+        const QImage soft = ImageBlur::soft(image, c.sigma);
+        ASSERT_EQ(soft.size(), full.size());
+        EXPECT_EQ(soft.format(), full.format());
+        EXPECT_EQ(soft.devicePixelRatio(), c.dpr);
+        EXPECT_LE(largestDifference(soft, full, int(3 * c.sigma * c.dpr)), c.levels);
+        EXPECT_LE(largestDifference(soft, full), c.alongEdges);
+    }
 }

@@ -3,6 +3,7 @@
 #include "modules/grammar/services/grammar_course_repository.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -96,6 +97,33 @@ TEST_F(GrammarCourseRepositoryTest, TheFixtureFolderBuildsTopicsWithTheirListsRe
     EXPECT_EQ(repo.report(QStringLiteral("topics/AdvancedGrammarTopics.json")).state,
         GrammarCourseRepository::FileState::absent);
     EXPECT_TRUE(AdvancedGrammarTopics::getAdvancedTopics().isEmpty());
+}
+
+// A preload reads the course ahead of its first use: the topics come from what it read (the
+// files may be gone by then), and a repository replaced while it read takes nothing from it.
+TEST_F(GrammarCourseRepositoryTest, APreloadReadsTheCourseAheadOfItsFirstUse)
+{
+    {
+        CourseFolder folder;
+        folder.install();
+        runTask(GrammarCourseRepository::preload());
+        folder.remove(QStringLiteral("topics/base.json"));
+        EXPECT_EQ(courseIds(grammarBaseTopics()), (QStringList{ "noun_cases", "noun_declension_types", "tenses" }));
+        EXPECT_EQ(GrammarCourseRepository::instance().report(QStringLiteral("topics/base.json")).state,
+            GrammarCourseRepository::FileState::loaded);
+    }
+    {
+        CourseFolder folder;
+        folder.install();
+        auto preload = GrammarCourseRepository::preload();
+        CourseFolder other;
+        other.remove(QStringLiteral("topics/base.json"));
+        other.install();
+        runTask(std::move(preload));
+        EXPECT_TRUE(grammarBaseTopics().isEmpty()) << "the replaced repository reads its own files";
+        EXPECT_EQ(GrammarCourseRepository::instance().report(QStringLiteral("topics/base.json")).state,
+            GrammarCourseRepository::FileState::absent);
+    }
 }
 
 TEST_F(GrammarCourseRepositoryTest, EveryCallReturnsANewList)

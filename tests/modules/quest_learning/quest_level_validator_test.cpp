@@ -2,6 +2,7 @@
 #include "modules/quest_learning/services/quest_level_repository.h"
 #include "modules/quest_learning/services/quest_level_validator.h"
 #include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +239,39 @@ TEST(QuestLevelValidatorTest, AMissingOrUnreadableFileGivesNoLevelsAndNoCrash)
         QStringLiteral("a level file exists"));
     EXPECT_EQ(log.lines.size(), 2);
     EXPECT_FALSE(QuestLevelRepository::instance().validateAll().isEmpty());
+}
+
+// A preload reads every file ahead of its first use: the levels come from what it read (the
+// files may be gone by then), a file's problems are logged once, and a repository replaced while
+// it read takes nothing from it.
+TEST(QuestLevelValidatorTest, APreloadReadsEveryFileAheadOfItsFirstUse)
+{
+    const QStringList expected = valLevelIds(QuestLevelRepository::instance().levels(QStringLiteral("alphabet.json")));
+    ASSERT_FALSE(expected.isEmpty());
+    {
+        QuestDataFolder folder([](Json &intro) { valQuestionOf(intro, 0, 4).erase("correctAnswer"); });
+        QuestRootGuard guard(folder.path());
+        LogCapture log(QStringLiteral("QuestLevelRepository"));
+        runTask(QuestLevelRepository::preload());
+        EXPECT_EQ(log.countContaining(QStringLiteral("intro.json level_0 item q_0_5")), 1) << "logged as it is kept";
+        for (const QString &name : QuestLevelRepository::fileNames())
+            QFile::remove(QDir(folder.path()).filePath(name));
+        QuestLevelRepository &repo = QuestLevelRepository::instance();
+        EXPECT_EQ(valLevelIds(repo.levels(QStringLiteral("alphabet.json"))), expected);
+        EXPECT_EQ(valLevelIds(repo.levels(QStringLiteral("intro.json"))),
+            (QStringList{ QStringLiteral("level_1"), QStringLiteral("level_2") }));
+        EXPECT_EQ(repo.problems(QStringLiteral("intro.json")).size(), 1);
+        EXPECT_EQ(log.countContaining(QStringLiteral("intro.json level_0 item q_0_5")), 1) << "and not again";
+    }
+    {
+        QuestDataFolder folder;
+        QuestRootGuard guard(folder.path());
+        auto preload = QuestLevelRepository::preload();
+        QuestDataFolder other([](Json &intro) { intro["levels"].erase(0); });
+        QuestLevelRepository::useRootForTests(other.path());
+        runTask(std::move(preload));
+        EXPECT_EQ(valLevelIds(QuestLevelRepository::instance().levels(QStringLiteral("intro.json"))),
+            (QStringList{ QStringLiteral("level_1"), QStringLiteral("level_2") }))
+            << "the replaced repository reads its own files";
+    }
 }

@@ -498,6 +498,48 @@ TEST_F(RadioPagesTest, SleepSheetAndDisclaimer)
     closeWindow();
 }
 
+// A card's frame and cover are shared pictures: a card shows the same after a theme switch as one
+// first painted in that theme, and a selection shows on its card alone and goes with it.
+TEST_F(RadioPagesTest, CardsShowTheLookOfTheMomentFromTheirSharedPictures)
+{
+    auto picture = [](RadioStationCard *card) { return card->grab().toImage(); };
+    auto glass = [](const QImage &card) { return card.pixelColor(card.width() / 2, 5); };
+    auto bar = [](const QImage &card) { return card.pixelColor(2, 38); }; // the selected card's mark
+    setDark(false);
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    QList<RadioStationCard *> cards = page->findChildren<RadioStationCard *>();
+    ASSERT_GE(cards.size(), 3);
+    const QImage lightFirst = picture(cards.at(0)), lightSecond = picture(cards.at(1));
+    EXPECT_EQ(glass(lightFirst), glass(lightSecond));
+
+    const RadioStation second = cards.at(1)->station, third = cards.at(2)->station;
+    select(second);
+    testsupport::spinEvents(10);
+    cards = page->findChildren<RadioStationCard *>();
+    const QImage selected = picture(cards.at(1));
+    EXPECT_NE(bar(selected), bar(lightSecond)) << "the selected card is marked";
+    EXPECT_EQ(bar(picture(cards.at(0))), bar(lightFirst)) << "and only it";
+    select(third);
+    testsupport::spinEvents(10);
+    cards = page->findChildren<RadioStationCard *>();
+    EXPECT_EQ(bar(picture(cards.at(1))), bar(lightSecond)) << "the mark goes with the selection";
+
+    setDark(true);
+    testsupport::spinEvents(10);
+    cards = page->findChildren<RadioStationCard *>();
+    const QImage switched = picture(cards.at(0));
+    EXPECT_NE(glass(switched), glass(lightFirst));
+    closeWindow();
+    page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    cards = page->findChildren<RadioStationCard *>();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(picture(cards.at(0)), switched) << "the same as a card first painted in the dark theme";
+    closeWindow();
+    setDark(false);
+}
+
 TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
 {
     for (bool dark : { false, true }) {

@@ -1,5 +1,6 @@
 #include "modules/grammar/services/grammar_course_repository.h"
 
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -116,6 +118,19 @@ GrammarCourseRepository &GrammarCourseRepository::instance()
     if (!repo)
         repo = std::make_unique<GrammarCourseRepository>();
     return *repo;
+}
+
+QCoro::Task<> GrammarCourseRepository::preload()
+{
+    GrammarCourseRepository *repo = &instance();
+    const QString root = repo->m_root;
+    // A reader of its own: nothing the UI thread touches is shared with the worker.
+    auto read = std::make_shared<GrammarCourseRepository>(root);
+    std::function<void()> work = [read] { read->load(); };
+    co_await fw::runOnWorker(std::move(work));
+    if (repo != courseRepoInstance().get() || repo->m_root != root || repo->m_loaded)
+        co_return;
+    *repo = std::move(*read);
 }
 
 void GrammarCourseRepository::useRootForTests(const QString &root)

@@ -2,6 +2,7 @@
 
 #include "modules/grammar/models/grammar_topic.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -14,7 +15,8 @@
 /// Every file is parsed once, on first use, into immutable records; every call returns a new list
 /// (its records share their text until someone changes a copy). A file that is missing or breaks
 /// the format is left out whole with one log line: its topics or lists are absent. A topic naming
-/// a list that is not there gets no examples or rules and one log line. UI thread only.
+/// a list that is not there gets no examples or rules and one log line. UI thread only, but for the
+/// reading `preload` hands to a worker.
 class GrammarCourseRepository {
 public:
     static inline const QString builtInRoot = QStringLiteral(":/grammar_course");
@@ -31,6 +33,11 @@ public:
     /// The repository the holder classes read. Tests point it at a fixture folder; empty: built in.
     static GrammarCourseRepository &instance();
     static void useRootForTests(const QString &root);
+
+    /// Reads the whole course of `instance()` on a worker ahead of its first use, so the grammar
+    /// page does not parse it while it is built; the result is taken on the UI thread unless a use
+    /// read the course meanwhile or the repository was replaced. Log lines come as a use's would.
+    static QCoro::Task<> preload();
 
     /// Every file the course is made of, relative to the root, in catalogue order of their use.
     static const QStringList &topicFiles();

@@ -1,11 +1,13 @@
 #include "modules/quest_learning/services/quest_level_repository.h"
 
 #include "base/outside_json.h"
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 
 #include <QFile>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -141,6 +143,34 @@ const QuestLevelRepository::LoadedFile &QuestLevelRepository::loaded(const QStri
     LoadedFile result = load(file, *m_manifest, manifestProblems);
     questLogProblems(file, result.problems);
     return *m_files.insert(file, std::move(result));
+}
+
+QCoro::Task<> QuestLevelRepository::preload()
+{
+    QuestLevelRepository *repo = &instance();
+    const QString root = repo->m_root;
+    // A reader of its own: nothing the UI thread touches is shared with the worker.
+    auto read = std::make_shared<QuestLevelRepository>(root);
+    std::function<void()> work = [read] {
+        read->m_manifest = read->readManifest(read->m_manifestProblems);
+        QList<QuestLevelProblem> manifestProblems = read->m_manifestProblems;
+        for (const QString &file : fileNames())
+            read->m_files.insert(file, read->load(file, *read->m_manifest, std::exchange(manifestProblems, {})));
+    };
+    co_await fw::runOnWorker(std::move(work));
+    if (repo != questRepoInstance().get() || repo->m_root != root)
+        co_return;
+    if (!repo->m_manifest) {
+        repo->m_manifest = std::move(read->m_manifest);
+        repo->m_manifestProblems = read->m_manifestProblems;
+    }
+    for (const QString &file : fileNames()) {
+        if (repo->m_files.contains(file))
+            continue;
+        LoadedFile &found = read->m_files[file];
+        questLogProblems(file, found.problems);
+        repo->m_files.insert(file, std::move(found));
+    }
 }
 
 const QList<QuestStoredLevel> &QuestLevelRepository::levels(const QString &file)

@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "modules/quest_learning/services/quest_level_validator.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -16,7 +17,8 @@
 ///
 /// Each file is read and checked once, on first use, into constant records that every build of
 /// a level shares. A level that breaks a rule or its manifest entry is left out and logged; a file
-/// that cannot be read gives no levels. UI thread only.
+/// that cannot be read gives no levels. UI thread only, but for the reading `preload` hands to a
+/// worker.
 class QuestLevelRepository {
 public:
     static inline const QString builtInRoot = QStringLiteral(":/quest_levels");
@@ -37,6 +39,12 @@ public:
     const QuestStoredLevel *level(const QString &file, const QString &levelId);
     /// What loading `file` found wrong (empty for clean data).
     QList<QuestLevelProblem> problems(const QString &file);
+
+    /// Reads and checks every file of `instance()` on a worker ahead of its first use, so the quest
+    /// map does not parse them while its page is built; the files are kept (and their problems
+    /// logged) on the UI thread as a first use would. A file used meanwhile keeps what that use
+    /// read, and a repository replaced meanwhile takes nothing.
+    static QCoro::Task<> preload();
 
     /// Reads every file afresh and checks all of it against the manifest. Logs nothing.
     QList<QuestLevelProblem> validateAll() const;

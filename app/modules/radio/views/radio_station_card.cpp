@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 namespace {
@@ -162,6 +163,37 @@ void RadioStationCard::refresh()
     update();
 }
 
+namespace {
+
+QString rgbaKey(const QColor &colour)
+{
+    return QString::number(colour.rgba(), 16);
+}
+
+// A painted piece kept in the pixmap cache under `key` at the painter's pixel ratio.
+template <typename Paint> QPixmap cachedPiece(const QString &key, QSize size, qreal dpr, Paint paint)
+{
+    const QString full = QStringLiteral("%1@%2").arg(key).arg(dpr);
+    QPixmap piece;
+    if (QPixmapCache::find(full, &piece))
+        return piece;
+    piece = QPixmap(size * dpr);
+    piece.setDevicePixelRatio(dpr);
+    piece.fill(Qt::transparent);
+    QPainter p(&piece);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    QPixmapCache::insert(full, piece);
+    return piece;
+}
+
+} // namespace
+
+// The frame (shadow, glass, border, the selected bar) and the cover disc are the same on every
+// card of one look and width: they are painted once into the pixmap cache, keyed by every colour
+// they take, so a theme or a selection change finds its own. Painted card by card, the soft
+// shadow layers and the antialiased borders took most of the radio page's first frame.
 void RadioStationCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -171,54 +203,71 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     const bool playing = isPlayingStation();
     const QColor colour = RadioCategoryHelper::getColor(station.category, dark);
     const QRectF card(0, 0, width(), cardHeight - kGap);
+    const qreal dpr = devicePixelRatioF();
 
-    // Shadow, then the glass tint.
     const QColor shadow = selected ? RadioStyle::withAlpha(colour, 0.25) : RadioStyle::black(dark ? 0.3 : 0.05);
-    for (int i = 4; i >= 1; --i) {
-        QColor s = shadow;
-        s.setAlphaF(shadow.alphaF() / (i + 1));
-        p.setPen(Qt::NoPen);
-        p.setBrush(s);
-        p.drawRoundedRect(card.adjusted(-i, -i + (selected ? 6 : 3), i, i + (selected ? 6 : 3)), 18 + i, 18 + i);
-    }
     const QColor tint = dark ? RadioStyle::white(selected ? 0.08 : 0.03)
                              : (selected ? RadioStyle::withAlpha(colour, 0.05) : RadioStyle::white(0.5));
-    p.setBrush(RadioStyle::cardGlass(dark));
-    p.drawRoundedRect(card, 18, 18);
-    p.setBrush(tint);
-    p.setPen(QPen(DesignTokens::getThemeBorderColor(dark), 1));
-    p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-
-    if (selected) {
-        QPainterPath bar;
-        bar.addRoundedRect(QRectF(0, 14, 5, card.height() - 28), 2.5, 2.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(RadioStyle::withAlpha(colour, 0.3));
-        p.drawRoundedRect(QRectF(-2, 12, 9, card.height() - 24), 4, 4);
-        p.setBrush(colour);
-        p.drawPath(bar);
-    }
+    const QColor glass = RadioStyle::cardGlass(dark);
+    const QColor border = DesignTokens::getThemeBorderColor(dark);
+    const QString frameKey = QStringLiteral("RadioStationCard.frame:%1x%2/%3/%4/%5/%6/%7/%8")
+                                 .arg(width())
+                                 .arg(height())
+                                 .arg(selected)
+                                 .arg(rgbaKey(shadow), rgbaKey(tint), rgbaKey(glass), rgbaKey(border),
+                                     selected ? rgbaKey(colour) : QString());
+    p.drawPixmap(0, 0, cachedPiece(frameKey, size(), dpr, [&](QPainter &f) {
+        // Shadow, then the glass tint.
+        for (int i = 4; i >= 1; --i) {
+            QColor s = shadow;
+            s.setAlphaF(shadow.alphaF() / (i + 1));
+            f.setPen(Qt::NoPen);
+            f.setBrush(s);
+            f.drawRoundedRect(card.adjusted(-i, -i + (selected ? 6 : 3), i, i + (selected ? 6 : 3)), 18 + i, 18 + i);
+        }
+        f.setBrush(glass);
+        f.drawRoundedRect(card, 18, 18);
+        f.setBrush(tint);
+        f.setPen(QPen(border, 1));
+        f.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+        if (selected) {
+            QPainterPath bar;
+            bar.addRoundedRect(QRectF(0, 14, 5, card.height() - 28), 2.5, 2.5);
+            f.setPen(Qt::NoPen);
+            f.setBrush(RadioStyle::withAlpha(colour, 0.3));
+            f.drawRoundedRect(QRectF(-2, 12, 9, card.height() - 24), 4, 4);
+            f.setBrush(colour);
+            f.drawPath(bar);
+        }
+    }));
 
     // Cover: the gradient disc with stripes and the category icon.
     const QRectF coverBox(5 + 12, (card.height() - kCover) / 2, kCover, kCover);
-    const QRectF disc = coverBox.adjusted(5, 5, -5, -5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(RadioStyle::withAlpha(colour, 0.4));
-    p.drawEllipse(disc.translated(0, 3));
-    QLinearGradient fill(disc.topLeft(), disc.bottomRight());
-    fill.setColorAt(0, colour);
-    fill.setColorAt(1, RadioStyle::withAlpha(colour, 0.8));
-    p.setBrush(fill);
-    p.drawEllipse(disc);
-    p.save();
-    QPainterPath clip;
-    clip.addEllipse(disc);
-    p.setClipPath(clip);
-    p.setOpacity(0.15);
-    _DiagonalStripePainter::paint(p, disc);
-    p.restore();
-    AppIcon::paint(p, RadioStyle::categoryIcon(station.category),
-        QRectF(disc.center().x() - 13, disc.center().y() - 13, 26, 26), Qt::white);
+    const QString coverKey
+        = QStringLiteral("RadioStationCard.cover:%1/%2").arg(rgbaKey(colour)).arg(int(station.category));
+    // One spare pixel round the disc and its shadow below it.
+    const QRectF coverArea = coverBox.adjusted(-1, -1, 1, 4);
+    p.drawPixmap(coverArea.topLeft(), cachedPiece(coverKey, coverArea.size().toSize(), dpr, [&](QPainter &c) {
+        c.translate(-coverArea.topLeft());
+        const QRectF disc = coverBox.adjusted(5, 5, -5, -5);
+        c.setPen(Qt::NoPen);
+        c.setBrush(RadioStyle::withAlpha(colour, 0.4));
+        c.drawEllipse(disc.translated(0, 3));
+        QLinearGradient fill(disc.topLeft(), disc.bottomRight());
+        fill.setColorAt(0, colour);
+        fill.setColorAt(1, RadioStyle::withAlpha(colour, 0.8));
+        c.setBrush(fill);
+        c.drawEllipse(disc);
+        c.save();
+        QPainterPath clip;
+        clip.addEllipse(disc);
+        c.setClipPath(clip);
+        c.setOpacity(0.15);
+        _DiagonalStripePainter::paint(c, disc);
+        c.restore();
+        AppIcon::paint(c, RadioStyle::categoryIcon(station.category),
+            QRectF(disc.center().x() - 13, disc.center().y() - 13, 26, 26), Qt::white);
+    }));
     if (playing) {
         const QRectF badge(coverBox.right() - 20, coverBox.bottom() - 20, 18, 18);
         p.setPen(Qt::NoPen);
