@@ -132,7 +132,9 @@ std::vector<std::pair<std::size_t, std::size_t>> itemsOf(std::string_view text, 
 std::optional<JsonElements::Split> JsonElements::splitLargestArray(const QByteArray &body)
 {
     const std::string_view text(body.constData(), std::size_t(body.size()));
-    if (!withinOutsideBounds(text))
+    // The parser takes a NUL byte for the end of its text, so an item with one after it reads
+    // alone where the whole text does not: such a text is read whole, as it always was.
+    if (!withinOutsideBounds(text) || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     const std::optional<Largest> largest = findLargestArray(text);
     if (!largest || (largest->close - largest->open) * 2 < text.size())

@@ -92,6 +92,9 @@ TEST(JsonElementsTest, TextThatWouldNotReadWholeOrGainsNothingIsNotSplit)
         R"({"data":[1],"text":")" + std::string(items.size(), 'x') + R"("})",
         R"({"d\u0061ta":[)" + items + R"(]})",
         R"({"data":[)" + repeated(R"({"t":")" + pad + R"("})", int(JsonElements::minItems) - 1) + R"(]})",
+        // The parser reads a NUL byte as the end of its text: an item followed by one reads alone,
+        // and the whole text does not.
+        R"({"data":[)" + items + std::string(3, '\0') + R"(,{"t":1}]})",
     };
     for (const std::string &text : cases) {
         SCOPED_TRACE(text.substr(0, 40) + "…" + text.substr(text.size() - 40));
