@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -24,6 +25,9 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
+                // The frame's pixels may still sit in the client's request queue: the window system
+                // has drawn them only once it has processed everything sent so far.
+                QGuiApplication::sync();
                 StartupPhases::noteOtherThreads();
                 std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
                     StartupPhases::msSinceProcessStart(), StartupPhases::cpuMs());
