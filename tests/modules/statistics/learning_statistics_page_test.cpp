@@ -203,7 +203,11 @@ TEST_F(LearningStatisticsPageTest, InviteRankingTabStatesAndFilters)
 {
     server->on("POST", InviteRankingService::rankingPath, Response::json(okEnvelope(Json::array())));
     LearningStatisticsPage *page = open(QSize(420, 900), QVariantMap{ { QStringLiteral("initialTab"), 2 } });
-    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("rankingEmpty")) != nullptr; }));
+    // A view put into a shown layout is shown a turn later: wait for it to be seen, not built.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *empty = page->findChild<QWidget *>(QStringLiteral("rankingEmpty"));
+        return empty && empty->isVisibleTo(page);
+    }));
     EXPECT_TRUE(showsText(page, QStringLiteral("暂无邀请排行榜数据")));
     shoot(QStringLiteral("invite_empty"));
 
