@@ -33,6 +33,23 @@ QString appLifecycleStateName(AppLifecycleState state)
     return QStringLiteral("AppLifecycleState.resumed");
 }
 
+QString appLifecycleNote(AppLifecycleState state)
+{
+    switch (state) {
+    case AppLifecycleState::detached:
+        return QStringLiteral("应用即将被销毁");
+    case AppLifecycleState::resumed:
+        return QStringLiteral("应用恢复到前台");
+    case AppLifecycleState::inactive:
+        return QStringLiteral("应用失去焦点");
+    case AppLifecycleState::hidden:
+        return QStringLiteral("应用被隐藏");
+    case AppLifecycleState::paused:
+        break;
+    }
+    return {};
+}
+
 AppLifecycleService::AppLifecycleService(std::unique_ptr<fw::WakeLock> wakeLock, QObject *parent)
     : QObject(parent), m_wakeLock(wakeLock ? std::move(wakeLock) : fw::WakeLock::createDefault())
 {

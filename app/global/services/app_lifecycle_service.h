@@ -14,6 +14,9 @@ enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 /// "AppLifecycleState.paused" and so on.
 QString appLifecycleStateName(AppLifecycleState state);
+/// The line a page's controller logs when the app moves to `state` ("应用被隐藏" and so on); empty
+/// for paused, where a learning run saves instead.
+QString appLifecycleNote(AppLifecycleState state);
 
 /// Follows the application's lifecycle and ties the screen wake lock to audio: while audio plays
 /// with the application not in front the lock is held; once nothing plays in the background it

@@ -99,23 +99,10 @@ void FlashcardController::_installBrainwashWorkers()
 
 void FlashcardController::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    switch (state) {
-    case AppLifecycleState::paused:
+    if (state == AppLifecycleState::paused)
         _saveOnAppBackground();
-        break;
-    case AppLifecycleState::detached:
-        flashcardControllerLog(QStringLiteral("应用即将被销毁"));
-        break;
-    case AppLifecycleState::resumed:
-        flashcardControllerLog(QStringLiteral("应用恢复到前台"));
-        break;
-    case AppLifecycleState::inactive:
-        flashcardControllerLog(QStringLiteral("应用失去焦点"));
-        break;
-    case AppLifecycleState::hidden:
-        flashcardControllerLog(QStringLiteral("应用被隐藏"));
-        break;
-    }
+    else
+        flashcardControllerLog(appLifecycleNote(state));
 }
 
 void FlashcardController::_saveOnAppBackground()

@@ -74,23 +74,10 @@ void ProgressiveLearningController::onClose()
 
 void ProgressiveLearningController::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    switch (state) {
-    case AppLifecycleState::detached:
-        progressiveLifecycleLog(QStringLiteral("应用即将被销毁"));
-        break;
-    case AppLifecycleState::resumed:
-        progressiveLifecycleLog(QStringLiteral("应用恢复到前台"));
-        break;
-    case AppLifecycleState::inactive:
-        progressiveLifecycleLog(QStringLiteral("应用失去焦点"));
-        break;
-    case AppLifecycleState::hidden:
-        progressiveLifecycleLog(QStringLiteral("应用被隐藏"));
-        break;
-    case AppLifecycleState::paused:
+    if (state == AppLifecycleState::paused)
         _saveOnAppBackground();
-        break;
-    }
+    else
+        progressiveLifecycleLog(appLifecycleNote(state));
 }
 
 void ProgressiveLearningController::_saveOnAppBackground()

@@ -195,23 +195,10 @@ void TraditionalLearningController::_autoPlayQuestion(int index)
 
 void TraditionalLearningController::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    switch (state) {
-    case AppLifecycleState::paused:
+    if (state == AppLifecycleState::paused)
         _saveOnAppBackground();
-        break;
-    case AppLifecycleState::detached:
-        traditionalControllerLog(QStringLiteral("应用即将被销毁"));
-        break;
-    case AppLifecycleState::resumed:
-        traditionalControllerLog(QStringLiteral("应用恢复到前台"));
-        break;
-    case AppLifecycleState::inactive:
-        traditionalControllerLog(QStringLiteral("应用失去焦点"));
-        break;
-    case AppLifecycleState::hidden:
-        traditionalControllerLog(QStringLiteral("应用被隐藏"));
-        break;
-    }
+    else
+        traditionalControllerLog(appLifecycleNote(state));
 }
 
 void TraditionalLearningController::_saveOnAppBackground()
