@@ -117,6 +117,22 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
     return multi;
 }
 
+std::optional<SocketException> shortAnswer(const QNetworkReply &reply, qint64 received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || announced.toLongLong() == received)
+        return std::nullopt;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304 || (status >= 100 && status < 200))
+        return std::nullopt;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return std::nullopt;
+    return SocketException(QStringLiteral("Connection closed by the server: the answer ended after %1 of %2 bytes")
+                               .arg(received)
+                               .arg(announced.toLongLong()));
+}
+
 } // namespace httpinternal
 
 namespace {
@@ -392,19 +408,20 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
             const std::chrono::milliseconds nextTurn{ 0 };
             while (readHopStep(reply, state, maxBytes))
                 co_await QCoro::sleepFor(nextTurn);
-            hop.body = std::move(state->body);
+            // A cut-off answer is a broken connection, never a shorter answer to decode.
+            if (const std::optional<SocketException> broken
+                = method == "HEAD" ? std::nullopt : httpinternal::shortAnswer(*reply, state->body.size())) {
+                hop.answered = false;
+                hop.failure = broken->text();
+            } else {
+                hop.body = std::move(state->body);
+            }
         } else if (mode == BodyMode::file && state->file) {
             writeHopChunk(reply, *state, call.downloadProgress, maxBytes);
-            // A server that closes before the announced length can end without an error from Qt: a
-            // short body is no file, and a broken connection as when Qt notices the close itself.
-            // (A compressed answer announces its compressed size.)
-            const QString encoding = hop.headers.value(QStringLiteral("content-encoding")).trimmed().toLower();
-            const bool plainBody = encoding.isEmpty() || encoding == QLatin1String("identity");
-            if (!state->sinkError && plainBody && state->total >= 0 && state->received != state->total)
-                state->sinkError = std::make_exception_ptr(SocketException(
-                    QStringLiteral("Connection closed by the server: the answer ended after %1 of %2 bytes")
-                        .arg(state->received)
-                        .arg(state->total)));
+            // A short body is no file, and a broken connection as when Qt notices the close itself.
+            if (!state->sinkError)
+                if (const std::optional<SocketException> broken = httpinternal::shortAnswer(*reply, state->received))
+                    state->sinkError = std::make_exception_ptr(*broken);
             if (!state->sinkError && !state->file->commit())
                 state->sinkError = std::make_exception_ptr(std::runtime_error(
                     ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'")

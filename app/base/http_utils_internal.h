@@ -1,9 +1,10 @@
 #pragma once
 
 // Shared by the files that make up HttpUtils (the client, one hop on the wire, the log, retries and
-// sign-out codes); nothing outside app/base/http_*.cpp includes it.
+// sign-out codes); nothing outside app/base/http_*.cpp and their tests includes it.
 
 #include "base/http_utils.h"
+#include "utils/network_exceptions.h"
 
 #include <QMap>
 #include <QNetworkReply>
@@ -43,5 +44,11 @@ QString maskedUrl(const QUrl &url);
 
 /// A fresh form for one hop: a redirect that keeps the body sends it again.
 QHttpMultiPart *buildMultipart(const MultipartForm &form);
+
+/// The broken connection of an answer that ended before its announced length, or none. Qt does
+/// not always notice such a close itself (when the close and the last bytes arrive together on a
+/// busy machine it can finish the reply without an error). A decompressed answer no longer
+/// announces its length, and a HEAD, 204 or 304 answer announces one it does not send.
+std::optional<SocketException> shortAnswer(const QNetworkReply &reply, qint64 received);
 
 } // namespace httpinternal

@@ -1,6 +1,7 @@
 #include "http_fixture.h"
 
 #include "base/api/model_factories.h"
+#include "base/http_utils_internal.h"
 #include "utils/network_exceptions.h"
 #include "utils/network_utils.h"
 
@@ -124,4 +125,57 @@ TEST_F(HttpTest, HeadTimeLimitIsThirtySecondsOnTheClock)
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->statusCode);
     EXPECT_TRUE(result->statusMessage.contains("TimeoutException")) << result->statusMessage.toStdString();
+}
+
+namespace {
+
+/// A finished answer as Qt hands it over, headers and status as given.
+class FinishedReply : public QNetworkReply {
+public:
+    FinishedReply(int status, const QList<std::pair<QByteArray, QByteArray>> &headers)
+    {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        for (const auto &[name, value] : headers)
+            setRawHeader(name, value);
+        setFinished(true);
+    }
+    void abort() override { }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+// Qt can finish a reply without an error though the server closed before the announced length
+// (seen on a busy machine): the cut-off text must not be decoded as the answer.
+TEST(HttpShortAnswer, AnAnswerEndingBeforeItsAnnouncedLengthIsABrokenConnection)
+{
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    struct Case {
+        const char *name;
+        int status;
+        Headers headers;
+        qint64 received;
+        bool broken;
+    };
+    const Case cases[] = {
+        { "cut off", 200, { { "Content-Length", "40" } }, 15, true },
+        { "whole", 200, { { "Content-Length", "40" } }, 40, false },
+        { "nothing of it", 502, { { "Content-Length", "12" } }, 0, true },
+        { "no length announced", 200, {}, 15, false },
+        { "identity encoding", 200, { { "Content-Length", "40" }, { "Content-Encoding", "identity" } }, 15, true },
+        { "decompressed by Qt", 200, { { "Content-Length", "40" }, { "Content-Encoding", "gzip" } }, 900, false },
+        { "no content", 204, { { "Content-Length", "40" } }, 0, false },
+        { "not modified", 304, { { "Content-Length", "40" } }, 0, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FinishedReply reply(c.status, c.headers);
+        const std::optional<SocketException> broken = httpinternal::shortAnswer(reply, c.received);
+        EXPECT_EQ(broken.has_value(), c.broken);
+        if (broken)
+            EXPECT_TRUE(broken->text().startsWith(QStringLiteral("SocketException: Connection closed by the server")))
+                << broken->text().toStdString();
+    }
 }
