@@ -4,8 +4,10 @@
 #include "design/icons.h"
 #include "global/services/font_size_service.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
+#include "modules/statistics/views/day_detail_dialog.h"
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
+#include "widgets/rounded_panel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -74,6 +76,28 @@ TEST_F(StatisticsTextScaleTest, OwnSizedTextsFollowEveryStep)
             EXPECT_EQ(retry->font().pixelSize(), qRound(15 * step));
             for (QPushButton *b : buttons)
                 EXPECT_EQ(b->font().pixelSize(), qRound(15 * step)) << b->text().toStdString();
+        }
+    }
+}
+
+// The day dialog's icon tiles keep their square beside a two-line text that grew with the step.
+TEST_F(StatisticsTextScaleTest, TheDayDialogsIconTilesStaySquareAtEveryStep)
+{
+    for (qreal step : { 1.0, 1.6 }) {
+        SCOPED_TRACE(step);
+        setScale(step);
+        DayDetailDialog dialog(LearningDayRecordDto{
+            .date = QStringLiteral("2026-12-01"), .wordCount = 30, .durationMinutes = 25, .hasLearned = true });
+        dialog.show();
+        spinEvents(0);
+        for (const char *row : { "dayDate", "dayWords", "dayMinutes", "dayStatus" }) {
+            SCOPED_TRACE(row);
+            auto *shown = dialog.findChild<QWidget *>(QString::fromLatin1(row));
+            ASSERT_NE(shown, nullptr);
+            auto *tile = shown->findChild<RoundedPanel *>();
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(tile->width(), tile->height());
+            EXPECT_LE(tile->height(), shown->height());
         }
     }
 }

@@ -65,7 +65,8 @@ QWidget *DayDetailDialog::detailRow(
     auto *tile
         = PlainUi::panel(StatisticsPalette::withAlpha(colour, 0.12), 10, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
     PlainUi::boxOf(tile)->addWidget(new GlyphIcon(icon, 20, colour));
-    h->addWidget(tile);
+    // Centred beside the text, so a text grown with the step does not stretch the square.
+    h->addWidget(tile, 0, Qt::AlignVCenter);
     auto *v = PlainUi::vbox(nullptr, 2);
     v->addWidget(PlainUi::label(label, 12, QFont::Normal, DesignTokens::secondaryText(m_dark)));
     QLabel *shown = PlainUi::label(value, 15, QFont::Bold, DesignTokens::mainText(m_dark));
