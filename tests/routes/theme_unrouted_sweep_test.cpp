@@ -197,7 +197,10 @@ WordGamesController &gamesHub(GameType type, int wordCount = 8)
         server->on("POST", QStringLiteral("/api/learning/words"), Response::json(wordgamestest::wordsEnvelope(words)));
         const QString before = Api::baseUrl;
         Api::baseUrl = server->baseUrl();
-        QObject::connect(server, &QObject::destroyed, [before] { Api::baseUrl = before; });
+        QObject::connect(server, &QObject::destroyed, [before, mine = Api::baseUrl] {
+            if (Api::baseUrl == mine)
+                Api::baseUrl = before;
+        });
         auto noSelector = []() -> QCoro::Task<std::optional<QVariantMap>> { co_return std::nullopt; };
         hub = &container.put<WordGamesController>(std::make_unique<WordGamesController>(nullptr, noSelector));
         server->setParent(hub);
