@@ -4,8 +4,10 @@
 #include "text_fit.h"
 #include "theme_look.h"
 
+#include "config/api.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "framework/clock.h"
 #include "framework/modal_layer.h"
 #include "global/services/font_size_service.h"
 #include "modules/alphabet/alphabet_detail_page.h"
@@ -54,6 +56,17 @@
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
 #include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/word_actions/pronunciation_recording_dialog.h"
+#include "modules/word_games/pages/adventure/adventure_game_controller.h"
+#include "modules/word_games/pages/adventure/adventure_game_page.h"
+#include "modules/word_games/pages/adventure/widgets/game_entity_widget.h"
+#include "modules/word_games/pages/crossword/crossword_game_controller.h"
+#include "modules/word_games/pages/crossword/crossword_game_page.h"
+#include "modules/word_games/pages/match_pairs_game_page.h"
+#include "modules/word_games/pages/puzzle_game_page.h"
+#include "modules/word_games/pages/word_chain_game_page.h"
+#include "modules/word_games/pages/word_spot_game_page.h"
+#include "modules/word_games/views/word_games_style.h"
+#include "modules/word_games/word_games_fixture.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
 #include "modules/wordbook_words/quick_review_page.h"
 #include "modules/wordbook_words/wordbook_export_service.h"
@@ -69,6 +82,7 @@
 #include "widgets/plain_ui.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSet>
 
@@ -166,6 +180,87 @@ ActivityInfo sampleActivity()
     return info;
 }
 
+// ---- the games: a game played half-way, as a switch finds it ----
+
+/// The games hub as a game page finds it: a book and the game chosen and `wordCount` words in. A
+/// loopback server of its own answers the words a game asks for again (the adventure and the
+/// crossword load theirs when they start); the app's server address is back once the hub is gone.
+WordGamesController &gamesHub(GameType type, int wordCount = 8)
+{
+    using testsupport::Response;
+    fw::Container &container = fw::Container::instance();
+    WordGamesController *hub = container.tryFind<WordGamesController>();
+    if (!hub) {
+        const QList<wordgamestest::Word> words = wordgamestest::someWords(wordCount);
+        auto *server = new testsupport::FakeServer;
+        server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), Response::json(wordgamestest::kBooks));
+        server->on("POST", QStringLiteral("/api/learning/words"), Response::json(wordgamestest::wordsEnvelope(words)));
+        const QString before = Api::baseUrl;
+        Api::baseUrl = server->baseUrl();
+        QObject::connect(server, &QObject::destroyed, [before, mine = Api::baseUrl] {
+            if (Api::baseUrl == mine)
+                Api::baseUrl = before;
+        });
+        auto noSelector = []() -> QCoro::Task<std::optional<QVariantMap>> { co_return std::nullopt; };
+        hub = &container.put<WordGamesController>(std::make_unique<WordGamesController>(nullptr, noSelector));
+        server->setParent(hub);
+        hub->selectedWordbook.set(WordbookBrief{ QStringLiteral("b1"), QStringLiteral("基础词汇"), std::nullopt });
+        hub->gameWords.set(wordgamestest::gameWords(words));
+    }
+    hub->selectGameType(type);
+    return *hub;
+}
+
+/// What `build` builds, on a clock that stands while it shows: the games' countdowns, tickers and
+/// pauses after an answer wait, so each opening shows the game where its fill left it. The
+/// system clock is back once the page is gone.
+QWidget *onStandingClock(const std::function<QWidget *()> &build)
+{
+    auto *clock = new fw::ManualClock(QDateTime::currentMSecsSinceEpoch());
+    fw::Clock::setInstance(clock);
+    QWidget *page = build();
+    QObject::connect(page, &QObject::destroyed, [clock] {
+        if (&fw::Clock::instance() == clock)
+            fw::Clock::setInstance(nullptr);
+        delete clock;
+    });
+    return page;
+}
+
+/// A small game over the hub's words, dealt by a fixed draw so both openings deal alike.
+template <typename Page> QWidget *smallGame(GameType type, int wordCount = 8)
+{
+    gamesHub(type, wordCount);
+    return onStandingClock([] {
+        EffectRandom::setTestSeed(5);
+        auto *page = new Page;
+        EffectRandom::setTestSeed(std::nullopt);
+        return page;
+    });
+}
+
+/// The game view of the small game on top, or null.
+template <typename Page, typename View> View *shownGame()
+{
+    auto *page = qobject_cast<Page *>(fw::Navigator::instance().currentPage());
+    if (!page || !page->gameView()) {
+        ADD_FAILURE() << "no game shows";
+        return nullptr;
+    }
+    return static_cast<View *>(page->gameView());
+}
+
+/// The adventure or the crossword on top, once its words came, or null.
+template <typename Page> Page *shownGamePage(const std::function<bool(Page *)> &ready)
+{
+    auto *page = qobject_cast<Page *>(fw::Navigator::instance().currentPage());
+    if (!page || !waitUntil([&] { return ready(page); }, 5000)) {
+        ADD_FAILURE() << "the game did not start";
+        return nullptr;
+    }
+    return page;
+}
+
 /// One place a page or sheet is shown from: how the app builds it.
 struct Shown {
     const char *name;
@@ -234,6 +329,106 @@ const QList<Shown> &everyShown()
         { "NotFoundPage", [] { return new NotFoundPage(QStringLiteral("/nowhere")); } },
         { "QuickReviewPage", [] { return new QuickReviewPage; } },
         { "FeaturePlaceholderPage", [] { return new FeaturePlaceholderPage(QStringLiteral("语法")); } },
+        // The games, each half-played: what a switch must keep is the game where it stands.
+        // Eight cards: a board that fits the window, with no scroll bar to come and go.
+        { "MatchPairsGamePage", [] { return smallGame<MatchPairsGamePage>(GameType::matchPairs, 4); }, false,
+            [] {
+                // One pair found, the other cards face down.
+                auto *view = shownGame<MatchPairsGamePage, MatchPairsGamePage::_MatchPairsGameWidget>();
+                if (!view)
+                    return;
+                const QList<MatchPairsGamePage::_GameCard> cards = view->cards();
+                int pair = 1;
+                while (pair < cards.size() && cards[pair].pairId != cards[0].pairId)
+                    ++pair;
+                view->_handleCardTap(0);
+                view->_handleCardTap(pair);
+                EXPECT_TRUE(waitUntil(
+                    [&] { return view->cardLook(0).borderWidth == 2 && view->cardLook(pair).borderWidth == 2; }));
+            } },
+        { "PuzzleGamePage", [] { return smallGame<PuzzleGamePage>(GameType::puzzle); }, false,
+            [] {
+                // Two of the word's three tiles placed.
+                if (auto *view = shownGame<PuzzleGamePage, PuzzleGamePage::_PuzzleGameWidget>()) {
+                    view->_selectLetter(0);
+                    view->_selectLetter(0);
+                }
+            } },
+        { "WordChainGamePage", [] { return smallGame<WordChainGamePage>(GameType::wordChain); }, false,
+            [] {
+                // An answer half typed.
+                if (auto *view = shownGame<WordChainGamePage, WordChainGamePage::_WordChainGameWidget>())
+                    view->answerInput()->setText(QStringLiteral("до"));
+            } },
+        { "WordSpotGamePage", [] { return smallGame<WordSpotGamePage>(GameType::wordSpot); }, false,
+            [] {
+                // The first question answered, its pause standing.
+                auto *view = shownGame<WordSpotGamePage, WordSpotGamePage::_WordSpotGameWidget>();
+                if (!view || !view->currentQuestion())
+                    return;
+                const int tapped = view->currentQuestion()->wrongIndices.first();
+                view->_selectAnswer(tapped);
+                EXPECT_TRUE(waitUntil([&] { return view->rowLook(tapped).borderWidth == 3; }));
+            } },
+        { "CrosswordGamePage",
+            [] {
+                gamesHub(GameType::crossword);
+                return onStandingClock([] {
+                    CrosswordGameController::Dependencies deal;
+                    deal.seed = 7;
+                    fw::Container::instance().put<CrosswordGameController>(
+                        std::make_unique<CrosswordGameController>(deal));
+                    return new CrosswordGamePage;
+                });
+            },
+            false,
+            [] {
+                // The first word chosen and its first letter typed.
+                auto *page = shownGamePage<CrosswordGamePage>(
+                    [](CrosswordGamePage *p) { return !p->controller()->placedWords.isEmpty(); });
+                if (!page)
+                    return;
+                CrosswordGameController *game = page->controller();
+                game->selectWord(0);
+                game->onInputChar(game->placedWords()[0].cleanWord().left(1));
+            } },
+        { "AdventureGamePage",
+            [] {
+                gamesHub(GameType::adventure);
+                return onStandingClock([] {
+                    AdventureGameController::Dependencies deal;
+                    deal.seed = 11;
+                    fw::Container::instance().put<AdventureGameController>(
+                        std::make_unique<AdventureGameController>(deal));
+                    return new AdventureGamePage;
+                });
+            },
+            false,
+            [] {
+                // The first question answered right, the hero's strike on its way.
+                auto *page = shownGamePage<AdventureGamePage>(
+                    [](AdventureGamePage *p) { return p->controller()->currentWord().has_value(); });
+                if (!page)
+                    return;
+                AdventureGameController *game = page->controller();
+                const int right = game->correctIndex();
+                fw::fireAndForget(game->attack(right), QStringLiteral("sweep"));
+                auto *hero = page->findChild<GameEntityWidget *>(QStringLiteral("heroFigure"));
+                EXPECT_TRUE(waitUntil([&] {
+                    return page->optionLook(right).fill == WordGamesStyle::green() && hero
+                        && hero->scale() == GameEntityWidget::attackScale;
+                }));
+            } },
+        // The question every game asks before it is left, a card of the games' own.
+        { "GameExitDialog", {}, true, {},
+            [] {
+                fw::fireAndForget(
+                    [](bool dark) -> QCoro::Task<> {
+                        QCoro::Task<bool> asking = confirmGameExit(dark);
+                        co_await std::move(asking);
+                    }(DesignTokens::isDark()),
+                    QStringLiteral("sweep"));
+            } },
         { "FavoriteCategoryManagementPage", [] { return new FavoriteCategoryManagementPage; } },
         { "WordbookExportSuccessDialog",
             [] { return new WordbookExportSuccessDialog(12, 3, QStringLiteral("/tmp/旅行俄语.zip")); }, true },
@@ -506,15 +701,7 @@ const QStringList &declaredClasses()
 // Classes no sweep opens yet. The list only shrinks: a class swept since fails the check until
 // it is taken off, and a new class fails it until a sweep opens it.
 const QStringList notYetSwept{
-    // Learning runs and games: their stages need a run's words and services. The games open over
-    // the hub's words, but their views keep the colours they were built with after a switch.
-    "AdventureGamePage",
-    "CrosswordGamePage",
-    "MatchPairsGamePage",
-    "PuzzleGamePage",
-    "SmallGamePage",
-    "WordChainGamePage",
-    "WordSpotGamePage",
+    // Learning runs: their stages need a run's words and services.
     "QuestionPage",
     "ResultPage",
     "QuickReviewWordPage",

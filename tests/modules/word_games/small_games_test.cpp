@@ -5,6 +5,7 @@
 #include "modules/word_games/pages/puzzle_game_page.h"
 #include "modules/word_games/pages/word_chain_game_page.h"
 #include "modules/word_games/pages/word_spot_game_page.h"
+#include "modules/word_games/views/game_ui.h"
 #include "modules/word_games/views/word_games_style.h"
 #include "support/frozen_animation_clock.h"
 #include "support/test_env.h"
@@ -427,8 +428,9 @@ TEST_F(SmallGamesTest, TheTappedWordSpotRowIsDrawnLargerThanTheOthers)
         animations.step(300);
         testsupport::spinEvents(0);
         const QImage image = view.grab().toImage();
-        testenv::savePng(image, testenv::artefactDir(QStringLiteral("word_games"))
-            + QStringLiteral("/word_spot_answered_700_%1.png").arg(dark ? "dark" : "light"));
+        testenv::savePng(image,
+            testenv::artefactDir(QStringLiteral("word_games"))
+                + QStringLiteral("/word_spot_answered_700_%1.png").arg(dark ? "dark" : "light"));
         // The frame's outer columns in the red of the misspellings, within one row.
         auto redSpan = [&](int index) {
             const QRect row(view.optionRows()[index]->mapTo(&view, QPoint(0, 0)), view.optionRows()[index]->size());
@@ -452,5 +454,107 @@ TEST_F(SmallGamesTest, TheTappedWordSpotRowIsDrawnLargerThanTheOthers)
         // 102 %: about 1 % of the row's width further out on each side.
         EXPECT_NEAR(otherLeft - tappedLeft, width * 0.01, 3);
         EXPECT_NEAR(tappedRight - otherRight, width * 0.01, 3);
+    }
+}
+
+namespace {
+
+/// The first card `view` shows (one it replaced may still wait for its deletion).
+GameUi::Card *shownCard(QWidget *view)
+{
+    for (GameUi::Card *card : view->findChildren<GameUi::Card *>())
+        if (card->isVisibleTo(view))
+            return card;
+    return nullptr;
+}
+
+} // namespace
+
+// A theme switch in the middle of a game draws the game as it stands in the new theme's colours,
+// at once: nothing played is undone, nothing typed is lost, no blend starts over.
+TEST_F(SmallGamesTest, ASwitchMidGameDrawsTheGameWhereItStandsInTheNewColours)
+{
+    setDark(false);
+    testsupport::SteppedAnimationClock animations;
+    const QColor darkCard = DesignTokens::cardColor(true);
+    {
+        SCOPED_TRACE("match pairs: one pair found");
+        setWords(someWords(4));
+        MatchView view(words, false, {});
+        view.setRandom(EffectRandom(9));
+        view._initializeGame();
+        const QList<MatchPairsGamePage::_GameCard> cards = view.cards();
+        int pair = 1;
+        while (cards[pair].pairId != cards[0].pairId)
+            ++pair;
+        const int faceDown = pair == 1 ? 2 : 1;
+        view._handleCardTap(0);
+        view._handleCardTap(pair);
+        animations.step(0);
+        animations.step(200);
+        setDark(true);
+        animations.step(0);
+        EXPECT_EQ(view.matchedIndices(), (QSet<int>{ 0, pair }));
+        EXPECT_TRUE(sameColour(view.cardLook(0).fill, SelectionBlend::mix(darkCard, WordGamesStyle::green(), 0.15)));
+        EXPECT_EQ(view.cardLook(0).borderWidth, 2);
+        EXPECT_TRUE(sameColour(view.cardLook(faceDown).fill, darkCard));
+        EXPECT_TRUE(sameColour(view.cardLook(faceDown).border, DesignTokens::getThemeBorderColor(true)));
+        setDark(false);
+    }
+    {
+        SCOPED_TRACE("puzzle: two tiles placed");
+        setWords(someWords(2));
+        PuzzleView view(words, false, {});
+        view._initializeGame();
+        view._selectLetter(0);
+        view._selectLetter(0);
+        const QStringList placed = view.selectedLetters();
+        setDark(true);
+        EXPECT_EQ(view.selectedLetters(), placed);
+        ASSERT_EQ(view.poolTiles().size(), 1);
+        EXPECT_TRUE(view.poolTiles()[0]->styleSheet().contains(WordGamesStyle::darkGrey().name(QColor::HexArgb)))
+            << view.poolTiles()[0]->styleSheet().toStdString();
+        ASSERT_NE(shownCard(&view), nullptr);
+        EXPECT_TRUE(sameColour(shownCard(&view)->fill(), darkCard));
+        setDark(false);
+    }
+    {
+        SCOPED_TRACE("word chain: an answer half typed");
+        setWords(someWords(2));
+        ChainView view(words, false, {});
+        view._initializeGame();
+        view.answerInput()->setText(QStringLiteral("дм"));
+        view.answerInput()->setCursorPosition(1);
+        setDark(true);
+        ASSERT_NE(view.answerInput(), nullptr);
+        EXPECT_EQ(view.answerInput()->text(), QStringLiteral("дм"));
+        EXPECT_EQ(view.answerInput()->cursorPosition(), 1);
+        EXPECT_TRUE(view.answerInput()->styleSheet().contains(DesignTokens::mainText(true).name()))
+            << view.answerInput()->styleSheet().toStdString();
+        ASSERT_NE(shownCard(&view), nullptr);
+        EXPECT_TRUE(sameColour(shownCard(&view)->fill(), darkCard));
+        setDark(false);
+    }
+    {
+        SCOPED_TRACE("word spot: a question answered, its pause running");
+        setWords(someWords(3));
+        SpotView view(words, false, {});
+        view.setRandom(EffectRandom(5));
+        view._initializeGame();
+        const int tapped = view.currentQuestion()->wrongIndices.first();
+        view._selectAnswer(tapped);
+        animations.step(0);
+        animations.step(300);
+        setDark(true);
+        animations.step(0);
+        EXPECT_TRUE(view.isAnswered());
+        EXPECT_EQ(view.answeredCount(), 1);
+        EXPECT_EQ(view.rowLook(tapped).scale, 1.02) << "the answer shows at once, not blended again";
+        EXPECT_TRUE(sameColour(view.rowLook(tapped).border, WordGamesStyle::red()));
+        ASSERT_NE(shownCard(&view), nullptr);
+        EXPECT_TRUE(sameColour(shownCard(&view)->fill(), darkCard));
+        advance(SpotView::answerPauseMs);
+        EXPECT_EQ(view.currentQuestionIndex(), 1) << "the pause goes on as it was";
+        setDark(false);
     }
 }

@@ -57,6 +57,13 @@ public:
         m_look.setLook(_frame(), animated);
         update();
     }
+    /// The card in the colours of the theme of `dark`, at once.
+    void setDark(bool dark)
+    {
+        m_dark = dark;
+        m_look.setLook(_frame(), false);
+        update();
+    }
     bool faceUp() const { return m_selected || m_matched; }
     ElementLook shownLook() const { return m_look.shown(); }
     /// The soft shadow of the look shown now; the same reach in every look, clear when face down.
@@ -204,6 +211,8 @@ void MatchWidget::_buildGameGrid()
 {
     for (QWidget *w : m_cardWidgets) {
         m_grid->removeWidget(w);
+        // Off the board at once, not when the deletion comes.
+        w->hide();
         w->deleteLater();
     }
     m_cardWidgets.clear();
@@ -239,6 +248,12 @@ int MatchWidget::_columnsForScreen() const
 {
     // By the window's width (the screen of the app), not by the space the board is given.
     return window()->width() > 600 ? 4 : 3;
+}
+
+void MatchWidget::_restyle()
+{
+    for (QWidget *card : m_cardWidgets)
+        static_cast<GameCardWidget *>(card)->setDark(isDarkMode);
 }
 
 void MatchWidget::_refreshCards(bool animated)

@@ -52,6 +52,7 @@ public:
 
     protected:
         void resizeEvent(QResizeEvent *event) override;
+        void _restyle() override;
 
     private:
         void _playCardPronunciation(int index);

@@ -42,6 +42,9 @@ public:
         /// The pool's tile buttons in shown order.
         QList<QPushButton *> poolTiles() const { return m_poolTiles; }
 
+    protected:
+        void _restyle() override { _render(); }
+
     private:
         void _checkCompletion();
         void _showCorrectFeedback();

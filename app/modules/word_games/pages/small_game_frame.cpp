@@ -79,6 +79,10 @@ QCoro::Task<bool> confirmGameExit(bool dark)
 SmallGameView::SmallGameView(const fw::ObservableList<GameWord> &words, bool isDarkMode, QWidget *parent)
     : QWidget(parent), words(words), isDarkMode(isDarkMode)
 {
+    GameUi::followTheme(this, [this](bool dark) {
+        this->isDarkMode = dark;
+        _restyle();
+    });
 }
 
 qint64 SmallGameView::nowMs() const
@@ -229,6 +233,8 @@ void SmallGamePage::_build()
 
     fw::setBackGuard(this, [this] { _showExitDialog(); });
     setFocusPolicy(Qt::StrongFocus);
+    // Its game view follows by itself; the exit question and a new view take the theme shown.
+    GameUi::followTheme(this, [this](bool dark) { isDarkMode = dark; });
     if (controller)
         fw::bindView(this, { controller->gameWords.notifier() }, [this] { _rebuildBody(); });
     _rebuildBody();

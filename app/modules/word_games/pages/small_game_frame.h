@@ -94,9 +94,13 @@ protected:
 
     /// The start moved on after the clock stood (the page's figures follow).
     virtual void _clockShifted() { }
+    /// After a theme switch (`isDarkMode` is the new brightness by then): the game as it stands,
+    /// drawn in the new theme's colours at once.
+    virtual void _restyle() = 0;
 
     const fw::ObservableList<GameWord> &words;
-    const bool isDarkMode;
+    /// The theme's brightness, followed across switches.
+    bool isDarkMode;
     EffectRandom m_random;
     qint64 _startTime = 0; ///< ms since the epoch
 

@@ -156,6 +156,18 @@ void ChainWidget::_render(const QString &typed)
         _answerController->setFocus();
 }
 
+void ChainWidget::_restyle()
+{
+    if (!_answerController) {
+        _render(QString());
+        return;
+    }
+    const QString typed = _answerController->text();
+    const int cursor = _answerController->cursorPosition();
+    _render(typed);
+    _answerController->setCursorPosition(cursor);
+}
+
 QWidget *ChainWidget::_buildQuestionCard()
 {
     const QColor text = DesignTokens::mainText(isDarkMode);

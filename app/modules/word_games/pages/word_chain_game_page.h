@@ -44,6 +44,10 @@ public:
         int answeredCount() const { return _answeredCount; }
         int correctCount() const { return _correctCount; }
 
+    protected:
+        /// Built again with what the player typed, the cursor where it was.
+        void _restyle() override;
+
     private:
         void _updateStats();
         void _showCompletionDialog();

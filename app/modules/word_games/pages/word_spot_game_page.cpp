@@ -59,11 +59,12 @@ public:
         setFixedHeight(rowHeight + 2 * growthRoomY);
         m_look.setLook(look);
     }
-    /// Shows the answer: the badge's mark at once, the colours and size over `lookMs`.
-    void showAnswer(bool misspelled, const ElementLook &look)
+    /// Shows the answer: the badge's mark at once, the colours and size over `lookMs` when
+    /// `animated`.
+    void showAnswer(bool misspelled, const ElementLook &look, bool animated)
     {
         m_mark = misspelled ? Icons::close : Icons::check;
-        m_look.setLook(look);
+        m_look.setLook(look, animated);
         update();
     }
     ElementLook shownLook() const { return m_look.shown(); }
@@ -284,7 +285,7 @@ void SpotWidget::_showCompletionDialog()
             QStringLiteral("用时: ") + elapsed });
 }
 
-void SpotWidget::_render()
+void SpotWidget::_render(bool animated)
 {
     if (m_shown) {
         m_content->removeWidget(m_shown);
@@ -341,7 +342,7 @@ void SpotWidget::_render()
             const bool tapped = _selectedIndex == i;
             answered.borderWidth = tapped ? 3 : 1.5;
             answered.scale = tapped ? SpotOptionRow::tappedScale : 1;
-            row->showAnswer(wrong, answered);
+            row->showAnswer(wrong, answered, animated);
         }
         auto *line = new QHBoxLayout;
         line->setContentsMargins(

@@ -58,11 +58,14 @@ public:
 
     protected:
         void _clockShifted() override;
+        void _restyle() override { _render(false); }
 
     private:
         void _updateStats();
         void _showCompletionDialog();
-        void _render();
+        /// Builds the current question; an answered one's rows blend to the answer when
+        /// `animated`, else show it at once.
+        void _render(bool animated = true);
         void _tick(quint64 generation);
 
         StatsCallback onStatsUpdate;

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "widgets/transparent_scroll_area.h"
@@ -17,6 +18,11 @@
 #include <QVBoxLayout>
 
 namespace GameUi {
+
+void followTheme(QObject *owner, std::function<void(bool dark)> restyle)
+{
+    ThemeWatch::onThemeChanged(owner, [restyle = std::move(restyle)] { restyle(DesignTokens::isDark()); });
+}
 
 QVBoxLayout *scrollingColumn(QWidget *owner)
 {
@@ -153,7 +159,11 @@ QCoro::Task<std::optional<QString>> showDialog(
         co_return std::nullopt;
     auto *body = new Card;
     body->setObjectName(QStringLiteral("gameDialog"));
-    body->setLook(DesignTokens::cardColor(dark), DesignTokens::getThemeBorderColor(dark), 1, 16);
+    auto layCard = [body](bool dark) {
+        body->setLook(DesignTokens::cardColor(dark), DesignTokens::getThemeBorderColor(dark), 1, 16);
+    };
+    layCard(dark);
+    followTheme(body, layCard);
     body->setMinimumWidth(300);
     body->setMaximumWidth(420);
     auto *col = new QVBoxLayout(body);

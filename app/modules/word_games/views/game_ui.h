@@ -22,6 +22,12 @@ namespace GameUi {
 
 QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr);
 
+/// Calls `restyle` with the theme's brightness after every theme switch while `owner` lives. The
+/// game views hold the state of a game in progress and the colours it is drawn in: each lays the
+/// colours of what it shows again through this, at once and without motion, so a switch keeps
+/// the game where it stands.
+void followTheme(QObject *owner, std::function<void(bool dark)> restyle);
+
 /// Fills `owner` with a vertically scrolling page and returns the page's column (24 px margins),
 /// the body of every small game.
 QVBoxLayout *scrollingColumn(QWidget *owner);

@@ -55,6 +55,11 @@ public:
             { static_cast<QWidget *>(hero), static_cast<QWidget *>(monster), static_cast<QWidget *>(combo) })
             w->setParent(this);
     }
+    void setDark(bool dark)
+    {
+        m_dark = dark;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -122,7 +127,7 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     /// The look of the option's state; a new question's buttons take their first look at once.
-    void setLook(const ElementLook &look) { m_look.setLook(look); }
+    void setLook(const ElementLook &look, bool animated = true) { m_look.setLook(look, animated); }
     ElementLook shownLook() const { return m_look.shown(); }
 
 protected:
@@ -216,14 +221,12 @@ AdventureGamePage::AdventureGamePage(QWidget *parent) : QWidget(parent)
     shadow->setOffset(1, 2);
     shadow->setColor(withAlpha(WordGamesStyle::black(), 0.35));
     m_combo->setGraphicsEffect(shadow);
-    auto *battle = new BattleArea(m_dark, m_hero, m_monster, m_combo);
-    battle->setObjectName(QStringLiteral("battleArea"));
-    column->addWidget(battle, 4);
+    m_battle = new BattleArea(m_dark, m_hero, m_monster, m_combo);
+    m_battle->setObjectName(QStringLiteral("battleArea"));
+    column->addWidget(m_battle, 4);
 
     m_panel = new GameUi::Card;
     m_panel->setObjectName(QStringLiteral("questionPanel"));
-    static_cast<GameUi::Card *>(m_panel)->setLook(
-        m_dark ? WordGamesStyle::darkSlate() : WordGamesStyle::white(), Qt::transparent, 0, 24);
     m_panelLayout = new QVBoxLayout(m_panel);
     m_panelLayout->setContentsMargins(20, 20, 20, 28);
     column->addWidget(m_panel, 5);
@@ -269,6 +272,19 @@ AdventureGamePage::AdventureGamePage(QWidget *parent) : QWidget(parent)
             _placeColumn();
         });
     _rebuildPanel();
+    _applyLook();
+    GameUi::followTheme(this, [this](bool dark) {
+        m_dark = dark;
+        _applyLook();
+    });
+}
+
+void AdventureGamePage::_applyLook()
+{
+    m_battle->setDark(m_dark);
+    static_cast<GameUi::Card *>(m_panel)->setLook(
+        m_dark ? WordGamesStyle::darkSlate() : WordGamesStyle::white(), Qt::transparent, 0, 24);
+    _refreshOptions(false);
 }
 
 QString AdventureGamePage::badgeText() const
@@ -398,7 +414,7 @@ ElementLook AdventureGamePage::optionLook(int index) const
     return static_cast<OptionButton *>(m_optionButtons[index])->shownLook();
 }
 
-void AdventureGamePage::_refreshOptions()
+void AdventureGamePage::_refreshOptions(bool animated)
 {
     if (!m_controller)
         return;
@@ -408,10 +424,10 @@ void AdventureGamePage::_refreshOptions()
         // An index beyond the options leaves an empty space of the same size.
         if (i >= options.size()) {
             b->setText(QString());
-            b->setLook({});
+            b->setLook({}, animated);
             continue;
         }
         b->setText(options[i]);
-        b->setLook(_optionLook(i));
+        b->setLook(_optionLook(i), animated);
     }
 }

@@ -48,8 +48,11 @@ private:
     class BattleArea;
     class OptionButton;
 
+    /// Lays the theme's colours on the battle area, the question panel and the answers, at once.
+    void _applyLook();
     void _rebuildPanel();
-    void _refreshOptions();
+    /// The answers' looks for their state: blending to it when `animated`, else at once.
+    void _refreshOptions(bool animated = true);
     ElementLook _optionLook(int index) const;
     void _refreshCountdown();
     void _placeColumn();
@@ -57,6 +60,7 @@ private:
     QPointer<AdventureGameController> m_controller;
     bool m_dark = false;
     QWidget *m_host = nullptr;
+    BattleArea *m_battle = nullptr;
     QWidget *m_column = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_combo = nullptr;

@@ -44,6 +44,12 @@ CrosswordGridView::CrosswordGridView(CrosswordGameController *controller, bool d
     }
 }
 
+void CrosswordGridView::setDark(bool dark)
+{
+    m_dark = dark;
+    update();
+}
+
 QRectF CrosswordGridView::_square() const
 {
     const qreal side = qMax<qreal>(0, qMin(width(), height()) - 32);
@@ -205,7 +211,6 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
 
     auto *hint = new GameUi::Card;
     hint->setObjectName(QStringLiteral("crosswordHint"));
-    hint->setLook(DesignTokens::cardColor(m_dark), DesignTokens::getThemeBorderColor(m_dark), 1, 16);
     m_hint = hint;
     m_hintLayout = new QVBoxLayout(hint);
     m_hintLayout->setContentsMargins(16, 12, 16, 12);
@@ -225,12 +230,10 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
 
     auto *keyboard = new GameUi::Card;
     keyboard->setObjectName(QStringLiteral("crosswordKeyboard"));
-    keyboard->setLook(DesignTokens::cardColor(m_dark), Qt::transparent, 0, 20);
+    m_keyboard = keyboard;
     auto *keys = new QVBoxLayout(keyboard);
     keys->setContentsMargins(8, 12, 8, 16);
     keys->setSpacing(6);
-    const QColor keyText = DesignTokens::mainText(m_dark);
-    const QColor keyFill = m_dark ? WordGamesStyle::darkGrey() : WordGamesStyle::lightGrey();
     for (const QString &rowText : keyboardRows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(4);
@@ -242,9 +245,6 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
             key->setFont(AppFont::font(16, QFont::DemiBold));
             key->setCursor(Qt::PointingHandCursor);
             key->setFocusPolicy(Qt::NoFocus); // the page keeps the keyboard focus
-            key->setStyleSheet(
-                QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; }")
-                    .arg(keyText.name(), keyFill.name()));
             const QString text(letter);
             connect(key, &QPushButton::clicked, this, [this, text] {
                 if (m_controller)
@@ -261,10 +261,6 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     m_delete->setFixedSize(120, 42);
     m_delete->setFocusPolicy(Qt::NoFocus);
     m_delete->setFont(AppFont::font(15, QFont::DemiBold));
-    m_delete->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
-            .arg(WordGamesStyle::red().name(),
-                withAlpha(WordGamesStyle::red(), m_dark ? 0.2 : 0.1).name(QColor::HexArgb)));
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->onDeleteChar();
@@ -277,6 +273,12 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(host));
     setFocusPolicy(Qt::StrongFocus);
     fw::setBackGuard(this, [this] { _showExitDialog(); });
+    _applyLook();
+    GameUi::followTheme(this, [this](bool dark) {
+        m_dark = dark;
+        _applyLook();
+        _rebuildHint();
+    });
 
     auto refreshBadge = [this] {
         if (m_controller)
@@ -293,6 +295,24 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     connect(c->grid.notifier(), &fw::ObservableNotifier::changed, this, refreshGrid);
     fw::bindView(this, { c->selectedWordIndex.notifier(), c->placedWords.notifier() }, [this] { _rebuildHint(); });
     _rebuildHint();
+}
+
+void CrosswordGamePage::_applyLook()
+{
+    m_hint->setLook(DesignTokens::cardColor(m_dark), DesignTokens::getThemeBorderColor(m_dark), 1, 16);
+    m_keyboard->setLook(DesignTokens::cardColor(m_dark), Qt::transparent, 0, 20);
+    m_grid->setDark(m_dark);
+    const QColor keyText = DesignTokens::mainText(m_dark);
+    const QColor keyFill = m_dark ? WordGamesStyle::darkGrey() : WordGamesStyle::lightGrey();
+    const QString keySheet
+        = QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; }")
+              .arg(keyText.name(), keyFill.name());
+    for (QPushButton *key : m_keys)
+        key->setStyleSheet(keySheet);
+    m_delete->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
+            .arg(WordGamesStyle::red().name(),
+                withAlpha(WordGamesStyle::red(), m_dark ? 0.2 : 0.1).name(QColor::HexArgb)));
 }
 
 void CrosswordGamePage::_showExitDialog()

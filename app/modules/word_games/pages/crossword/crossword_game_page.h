@@ -9,6 +9,9 @@
 
 class QLabel;
 class QVBoxLayout;
+namespace GameUi {
+class Card;
+}
 
 /// The crossword's grid: 12 × 12 cells in a square that can be zoomed with the wheel (within
 /// bounds) and dragged; a click on a cell reports it.
@@ -20,6 +23,8 @@ public:
 
     explicit CrosswordGridView(CrosswordGameController *controller, bool dark, QWidget *parent = nullptr);
 
+    /// The grid in the colours of the theme of `dark`.
+    void setDark(bool dark);
     qreal zoom() const { return m_scale; }
     QPointF pan() const { return m_pan; }
     /// The cell under `pos` (widget coordinates), or (-1, -1).
@@ -71,6 +76,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Lays the theme's colours on the hint card, the grid and the keyboard.
+    void _applyLook();
     void _rebuildHint();
     /// Asks before the game (and its score) is left, as the other games do.
     void _showExitDialog();
@@ -79,10 +86,11 @@ private:
     bool m_dark = false;
     bool m_askingExit = false;
     QLabel *m_badge = nullptr;
-    QWidget *m_hint = nullptr;
+    GameUi::Card *m_hint = nullptr;
     QVBoxLayout *m_hintLayout = nullptr;
     QWidget *m_hintBody = nullptr;
     CrosswordGridView *m_grid = nullptr;
+    GameUi::Card *m_keyboard = nullptr;
     QList<QPushButton *> m_keys;
     QPushButton *m_delete = nullptr;
 };
