@@ -9,12 +9,15 @@
 /// longer. Its height follows its width.
 class ElidedText : public QWidget {
     Q_OBJECT
+    // A property, so that a theme switch carries the colour like the kit's other painted parts.
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     ElidedText(QString text, QFont font, QColor colour, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setColour(const QColor &colour);
+    QColor colour() const { return m_colour; }
     void setTextFont(const QFont &font);
     QFont textFont() const { return m_font; }
     void setAlignment(Qt::Alignment alignment);

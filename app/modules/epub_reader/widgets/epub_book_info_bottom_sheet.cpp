@@ -93,7 +93,7 @@ QWidget *box(QWidget *inner, bool dark)
     l->setContentsMargins(12, 10, 12, 10);
     l->addWidget(inner);
     frame->setStyleSheet(QStringLiteral("#infoBox { background: %1; border-radius: 12px; }")
-                             .arg(withOpacity(DesignTokens::mainText(dark), 0.04).name(QColor::HexArgb)));
+                             .arg(EpubSheetFrame::boxTint(dark).name(QColor::HexArgb)));
     return frame;
 }
 

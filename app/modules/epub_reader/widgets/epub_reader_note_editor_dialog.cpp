@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/epub_reader/epub_reader_palette.h"
@@ -109,6 +110,11 @@ EpubQuoteBox::EpubQuoteBox(const QString &text, QColor accent, bool dark, QWidge
         QStringList{ QStringLiteral("Noto Serif"), QStringLiteral("Noto Serif CJK SC") } + AppFont::families());
     m_quote = new ElidedText(text, serif, DesignTokens::mainText(dark), 4, this);
     column->addWidget(m_quote);
+    // Its tint's strength is the mode's; the texts are carried with the tokens.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = DesignTokens::isDark();
+        update();
+    });
 }
 
 void EpubQuoteBox::setAccent(QColor accent)
@@ -227,6 +233,11 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     outer->addWidget(scroll, 1);
     selectColor(_selectedColorValue);
 
+    // The card is painted in the mode; what it holds is carried with the tokens.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = DesignTokens::isDark();
+        update();
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     connect(m_save, &QPushButton::clicked, this, [this] { _handleSave(); });
 }

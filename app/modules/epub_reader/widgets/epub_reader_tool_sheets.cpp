@@ -37,8 +37,6 @@ namespace {
 
 using EpubReaderPalette::cacheBlue;
 using EpubReaderPalette::lookUpGreen;
-using EpubReaderPalette::sourceDark;
-using EpubReaderPalette::sourceLight;
 using EpubReaderPalette::speakAmber;
 
 QString css(const QColor &c)
@@ -119,8 +117,7 @@ QWidget *EpubToolSheet::sourceBox(const QString &text)
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                        "padding: 16px; }")
-            .arg(DesignTokens::mainText(dark()).name(), QColor::fromRgba(dark() ? sourceDark : sourceLight).name(),
-                css(DesignTokens::divider(dark()))));
+            .arg(DesignTokens::mainText(dark()).name(), sourceFill(dark()).name(), css(DesignTokens::divider(dark()))));
     return label;
 }
 
@@ -630,6 +627,12 @@ EpubReaderTtsBottomSheet::~EpubReaderTtsBottomSheet()
 void EpubReaderTtsBottomSheet::show(const QString &text)
 {
     EpubSheetFrame::present(new EpubReaderTtsBottomSheet(text), QStringLiteral("EpubReaderTtsBottomSheet"));
+}
+
+void EpubReaderTtsBottomSheet::followTheme()
+{
+    EpubToolSheet::followTheme();
+    _sync();
 }
 
 std::optional<std::pair<int, int>> EpubReaderTtsBottomSheet::highlightedRange() const
