@@ -4,6 +4,8 @@
 #include "text_fit.h"
 #include "theme_look.h"
 
+#include "support/frozen_animation_clock.h"
+
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/clock.h"
@@ -831,6 +833,32 @@ TEST_P(DarkLargeSheetsTest, TextsFitInTheDarkAtTheLargestStep)
 INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
     ::testing::Values("WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog",
         "RadioLegalDisclaimerDialog", "ActivityRulesDialog", "TaskDataExplanationDialog", "DayDetailDialog"),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// The reader's sheets over an open book, the same way.
+class DarkLargeReaderSheetsTest : public DarkLargeSheetsTest { };
+
+TEST_P(DarkLargeReaderSheetsTest, TextsFitInTheDarkAtTheLargestStep)
+{
+    setDark(true);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    startSignedIn();
+    // A sheet that slides in is looked at where it comes to rest.
+    testsupport::SteppedAnimationClock animations;
+    QWidget *sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    animations.step(0);
+    spinEvents(40);
+    const QStringList faults = testsupport::textFitFaults(sheet);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    const QRect inWindow(sheet->mapTo(app->window(), QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(app->window()->rect().contains(inWindow))
+        << "at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x" << inWindow.height();
+    screenshot(QStringLiteral("sheets_dark_160"), QString::fromStdString(GetParam()), app->window());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderSheets, DarkLargeReaderSheetsTest, ::testing::ValuesIn(overBookNames()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 namespace {

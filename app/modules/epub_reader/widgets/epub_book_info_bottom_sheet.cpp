@@ -10,6 +10,7 @@
 #include "widgets/wrap_row.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -216,22 +217,23 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
     }
     body()->addWidget(sectionTitle(Icons::info_outline, QStringLiteral("详细信息"), d));
     auto *table = new QWidget;
-    auto *rows = new QVBoxLayout(table);
+    auto *rows = new QGridLayout(table);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setHorizontalSpacing(0);
+    rows->setVerticalSpacing(8);
+    // The label column is 72 wide, wider where a larger text step needs it: one width for all rows.
+    rows->setColumnMinimumWidth(0, 72);
+    rows->setColumnStretch(1, 1);
     const auto details = detailRows(m_book);
     for (int i = 0; i < details.size(); ++i) {
-        auto *row = new QHBoxLayout;
-        auto *name = label(details[i].first, 13, QFont::Medium, secondary, false);
-        name->setFixedWidth(72);
-        row->addWidget(name, 0, Qt::AlignTop);
-        row->addWidget(label(details[i].second, 13, QFont::Normal, main), 1);
-        rows->addLayout(row);
+        const int at = 2 * i;
+        rows->addWidget(label(details[i].first, 13, QFont::Medium, secondary, false), at, 0, Qt::AlignTop);
+        rows->addWidget(label(details[i].second, 13, QFont::Normal, main), at, 1);
         if (i + 1 < details.size()) {
             auto *line = new QWidget;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(d).name(QColor::HexArgb)));
-            rows->addWidget(line);
+            rows->addWidget(line, at + 1, 0, 1, 2);
         }
     }
     body()->addWidget(box(table, d));

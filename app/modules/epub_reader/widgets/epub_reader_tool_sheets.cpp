@@ -145,11 +145,13 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     auto languageButton = [&](const QString &caption, QLabel *&name) {
         auto *b = new QPushButton;
         b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(56);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
                              .arg(css(DesignTokens::cardColor(dark())), css(DesignTokens::divider(dark()))));
+        // As high as its two lines need (56 at the normal text step): a push button's own size
+        // leaves its layout out.
         auto *column = new QVBoxLayout(b);
-        column->setContentsMargins(8, 6, 8, 6);
+        column->setSizeConstraint(QLayout::SetMinimumSize);
+        column->setContentsMargins(8, 8, 8, 8);
         column->setSpacing(2);
         auto *label = new QLabel(caption);
         label->setFont(AppFont::font(12));
