@@ -4,6 +4,7 @@
 #include "text_fit.h"
 #include "theme_look.h"
 
+#include "support/fake_server.h"
 #include "support/frozen_animation_clock.h"
 
 #include "design/design_tokens.h"
@@ -59,6 +60,7 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "modules/statistics/views/day_detail_dialog.h"
+#include "modules/text_check/widgets/text_check_cards.h"
 #include "modules/translate/services/translate_api_service.h"
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/widgets/translate_language_sheet.h"
@@ -441,7 +443,14 @@ struct OverBook {
     bool pageFlip = false;
     /// Once it opened: it shows what it loaded, not its loading state.
     std::function<bool(QWidget *)> settled = {};
+    /// What the server answers the sheet.
+    std::function<void(testsupport::FakeServer &)> answers = {};
 };
+
+QByteArray answered(const QByteArray &data)
+{
+    return QByteArrayLiteral(R"({"success":true,"code":2000,"message":"ok","data":)") + data + '}';
+}
 
 const QString kPassage = QStringLiteral("Ну, князь. Генуя и Лукка стали не больше как поместья.");
 
@@ -473,13 +482,27 @@ const QList<OverBook> &everyOverBook()
             [](EpubReaderViewController &reader) { reader.openTranslateDrawer(kPassage); }, false,
             [](QWidget *shown) {
                 auto *sheet = qobject_cast<EpubReaderTranslateBottomSheet *>(shown);
-                return sheet && sheet->controller() && !sheet->controller()->isTranslating();
+                return sheet && !sheet->resultText().isEmpty();
+            },
+            [](testsupport::FakeServer &server) {
+                server.on("POST", QStringLiteral("/api/ai/translate"),
+                    testsupport::Response::json(
+                        answered(R"({"translatedText":"好吧，公爵。热那亚和卢卡不过是庄园而已。","fromCache":true,)"
+                                 R"("sourceLanguage":"ru","targetLanguage":"zh"})")));
             } },
         { "EpubReaderTextCheckBottomSheet",
             [](EpubReaderViewController &reader) { reader.openTextCheckDrawer(kPassage); }, false,
             [](QWidget *shown) {
                 auto *sheet = qobject_cast<EpubReaderTextCheckBottomSheet *>(shown);
-                return sheet && sheet->controller() && !sheet->controller()->isChecking();
+                return sheet && sheet->cards()->hasResult();
+            },
+            [](testsupport::FakeServer &server) {
+                server.on("POST", QStringLiteral("/api/text-check/check"),
+                    testsupport::Response::json(answered(
+                        R"({"overallScore":86,"grammarScore":80,"spellingScore":95,"grammarErrors":[{"errorText":)"
+                        R"("поместья","correction":"поместьями","description":"Падеж","errorType":"grammar"}],)"
+                        R"("spellingErrors":[],"overallComment":"Хорошо","correctedText":"Ну, князь.",)"
+                        R"("suggestions":["Читайте больше"]})")));
             } },
         { "EpubReaderTtsBottomSheet", [](EpubReaderViewController &) { EpubReaderTtsBottomSheet::show(kPassage); } },
         { "EpubBookInfoBottomSheet_reader", [](EpubReaderViewController &reader) { reader.openBookInfo(); } },
@@ -584,6 +607,11 @@ protected:
             return nullptr;
         if (!s.open)
             return nav().currentPage();
+        if (s.answers) {
+            if (!server)
+                useFakeServer();
+            s.answers(*server);
+        }
         fw::ModalLayer *layer = app->window()->modalLayer();
         s.open(*reader);
         if (!waitUntil([&] { return layer->hasOpen() && (!s.settled || s.settled(layer->topContent())); }, 5000))
