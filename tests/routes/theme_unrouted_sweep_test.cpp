@@ -526,6 +526,16 @@ std::vector<std::string> overBookNames()
     return out;
 }
 
+/// The sheets among them (the page-turn view's texts follow the reader's own text size).
+std::vector<std::string> overBookSheetNames()
+{
+    std::vector<std::string> out;
+    for (const OverBook &s : everyOverBook())
+        if (s.open)
+            out.push_back(s.name);
+    return out;
+}
+
 const OverBook &overBookNamed(const std::string &name)
 {
     for (const OverBook &s : everyOverBook())
@@ -887,6 +897,38 @@ TEST_P(DarkLargeReaderSheetsTest, TextsFitInTheDarkAtTheLargestStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(ReaderSheets, DarkLargeReaderSheetsTest, ::testing::ValuesIn(overBookNames()),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// Every text of the reader's sheets grows with the text step: opened at the largest, and while
+// shown when the step changes.
+class ReaderSheetsTextScaleTest : public DarkLargeSheetsTest { };
+
+TEST_P(ReaderSheetsTextScaleTest, TextsGrowWithTheStepAndWhileShown)
+{
+    startSignedIn();
+    testsupport::SteppedAnimationClock animations;
+    QWidget *sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    const auto normal = testsupport::textSizes(sheet);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    animations.step(1000);
+    spinEvents(40);
+    const auto changedLive = testsupport::textSizes(sheet);
+    close();
+    sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    spinEvents(40);
+    const auto openedAtLargest = testsupport::textSizes(sheet);
+    const QStringList fixed = testsupport::textScaleFaults(normal, openedAtLargest, FontSizeService::maxScale);
+    EXPECT_TRUE(fixed.isEmpty()) << "fixed sizes:\n" << fixed.join(QLatin1Char('\n')).toStdString();
+    const QStringList stale = testsupport::textScaleFaults(openedAtLargest, changedLive, 1.0);
+    EXPECT_TRUE(stale.isEmpty()) << "kept the size they were built at:\n"
+                                 << stale.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderSheets, ReaderSheetsTextScaleTest, ::testing::ValuesIn(overBookSheetNames()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 namespace {

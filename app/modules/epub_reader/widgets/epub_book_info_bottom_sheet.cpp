@@ -181,14 +181,14 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
     auto *facts = new QVBoxLayout;
     facts->setSpacing(6);
     // At most three lines, the last cut with an ellipsis.
-    auto *title = new ElidedText(m_book.title, AppFont::font(AppFont::scaledPixels(18), QFont::Bold), main, 3);
+    auto *title = new ElidedText(m_book.title, AppFont::font(18, QFont::Bold), main, 3);
     title->setObjectName(QStringLiteral("bookTitle"));
     facts->addWidget(title);
     if (m_book.author && !m_book.author->isEmpty()) {
         auto *authorRow = new QHBoxLayout;
         authorRow->setSpacing(4);
         authorRow->addWidget(new GlyphIcon(Icons::person, 15, secondary), 0, Qt::AlignTop);
-        auto *author = new ElidedText(*m_book.author, AppFont::font(AppFont::scaledPixels(13)), secondary, 2);
+        auto *author = new ElidedText(*m_book.author, AppFont::font(13), secondary, 2);
         author->setObjectName(QStringLiteral("bookAuthor"));
         authorRow->addWidget(author, 1);
         facts->addLayout(authorRow);
