@@ -506,6 +506,8 @@ const QList<OverBook> &everyOverBook()
             } },
         { "EpubReaderTtsBottomSheet", [](EpubReaderViewController &) { EpubReaderTtsBottomSheet::show(kPassage); } },
         { "EpubBookInfoBottomSheet_reader", [](EpubReaderViewController &reader) { reader.openBookInfo(); } },
+        // The shelf's help, the same sheet over a book.
+        { "EpubReaderHelpBottomSheet_overBook", [](EpubReaderViewController &) { EpubReaderHelpBottomSheet::show(); } },
         { "EpubReaderSettingsPanel", [](EpubReaderViewController &reader) { reader.openSettingsSheet(); } },
         // Over a night page the panel is dark in either theme.
         { "EpubReaderSettingsPanel_nightPage",
