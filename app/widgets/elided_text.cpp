@@ -1,6 +1,8 @@
 #include "widgets/elided_text.h"
 
+#include "design/app_font.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,6 +18,22 @@ ElidedText::ElidedText(QString text, QFont font, QColor colour, int maxLines, QW
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    takeBaseSize();
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        if (m_basePixels <= 0)
+            return;
+        m_font.setPixelSize(AppFont::scaledPixels(m_basePixels));
+        setFont(m_font);
+        updateGeometry();
+        update();
+    });
+}
+
+void ElidedText::takeBaseSize()
+{
+    m_basePixels = m_font.pixelSize() > 0 ? m_font.pixelSize() / AppFont::scale() : 0;
+    // The widget's own font is the one painted, for whatever reads it (metrics, accessibility).
+    setFont(m_font);
 }
 
 void ElidedText::setText(const QString &text)
@@ -34,6 +52,7 @@ void ElidedText::setColour(const QColor &colour)
 void ElidedText::setTextFont(const QFont &font)
 {
     m_font = font;
+    takeBaseSize();
     updateGeometry();
     update();
 }
@@ -70,8 +89,8 @@ QStringList ElidedText::linesAt(int width) const
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
             const QString rest = flat.mid(line.textStart());
-            lines << QFontMetricsF(m_font).elidedText(QString(rest).replace(QChar::LineSeparator, QLatin1Char(' ')),
-                                                      Qt::ElideRight, width);
+            lines << QFontMetricsF(m_font).elidedText(
+                QString(rest).replace(QChar::LineSeparator, QLatin1Char(' ')), Qt::ElideRight, width);
             break;
         }
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
@@ -96,12 +115,12 @@ QSize ElidedText::sizeHint() const
 {
     const int natural = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_text)));
     const int w = std::min(natural, 400);
-    return {w, heightForWidth(std::max(w, 1))};
+    return { w, heightForWidth(std::max(w, 1)) };
 }
 
 QSize ElidedText::minimumSizeHint() const
 {
-    return {0, int(lineStep())};
+    return { 0, int(lineStep()) };
 }
 
 void ElidedText::paintEvent(QPaintEvent *)

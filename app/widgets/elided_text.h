@@ -6,15 +6,19 @@
 #include <QWidget>
 
 /// Text wrapped on at most `maxLines` lines, the last one cut with an ellipsis when the text is
-/// longer. Its height follows its width.
+/// longer. Its height follows its width. A font given in pixels at the current text scale
+/// (`AppFont::font`) follows later changes of the scale.
 class ElidedText : public QWidget {
     Q_OBJECT
+    // A property, so that a theme switch carries the colour like the kit's other painted parts.
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     ElidedText(QString text, QFont font, QColor colour, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setColour(const QColor &colour);
+    QColor colour() const { return m_colour; }
     void setTextFont(const QFont &font);
     QFont textFont() const { return m_font; }
     void setAlignment(Qt::Alignment alignment);
@@ -35,6 +39,8 @@ protected:
 
 private:
     qreal lineStep() const;
+    /// The font's pixel size before the text scale, or 0 for a font sized in points.
+    void takeBaseSize();
 
     QString m_text;
     QFont m_font;
@@ -42,4 +48,5 @@ private:
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     qreal m_lineHeight = 1.0;
+    qreal m_basePixels = 0;
 };

@@ -4,6 +4,9 @@
 #include "text_fit.h"
 #include "theme_look.h"
 
+#include "support/fake_server.h"
+#include "support/frozen_animation_clock.h"
+
 #include "config/api.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
@@ -23,6 +26,16 @@
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/dictionary/dictionary_history_page.h"
+#include "modules/epub_reader/epub_reader_palette.h"
+#include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/services/epub_note_service.h"
+#include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_notes_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_help_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_note_detail_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_note_editor_dialog.h"
+#include "modules/epub_reader/widgets/epub_reader_paper_page.h"
+#include "modules/epub_reader/widgets/epub_reader_tool_sheets.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/pages/favorite_category_management_page.h"
 #include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
@@ -48,6 +61,7 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "modules/statistics/views/day_detail_dialog.h"
+#include "modules/text_check/widgets/text_check_cards.h"
 #include "modules/translate/services/translate_api_service.h"
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/widgets/translate_language_sheet.h"
@@ -157,6 +171,39 @@ template <typename Shown, typename Controller> QWidget *withOwnController()
     auto *shown = new Shown(controller);
     controller->setParent(shown);
     return shown;
+}
+
+/// A book as the shelf keeps it, with every part the information sheet shows.
+EpubBookModel shelfBook()
+{
+    EpubBookModel book;
+    book.id = QStringLiteral("book-1");
+    book.title = QStringLiteral("Война и мир");
+    book.author = QStringLiteral("Лев Толстой");
+    book.language = QStringLiteral("ru");
+    book.totalChapters = 12;
+    book.fileSize = 734003;
+    book.importTime = QDateTime(QDate(2026, 12, 18), QTime(9, 5));
+    book.description = QStringLiteral("俄国文学的经典长篇小说。");
+    book.subjects = { QStringLiteral("小说"), QStringLiteral("历史") };
+    book.publisher = QStringLiteral("Азбука");
+    return book;
+}
+
+/// A note of the reader's open book, as the notes sheet and the note detail show it.
+EpubNoteModel sampleNote(const QString &bookId, int n)
+{
+    EpubNoteModel note;
+    note.id = QStringLiteral("note-%1").arg(n);
+    note.bookId = bookId;
+    note.selectedText = QStringLiteral("Ну, князь. Генуя и Лукка стали не больше как поместья.");
+    note.noteContent = QStringLiteral("开头一句用的是法语和俄语混写。");
+    note.startPosition = 10 * n;
+    note.length = 8;
+    note.createTime = fw::Clock::instance().now().addDays(-n);
+    note.updateTime = note.createTime;
+    note.colorValue = n == 1 ? std::nullopt : std::optional<qint64>(0xFF4CAF50);
+    return note;
 }
 
 LearningDayRecordDto sampleDay()
@@ -557,6 +604,9 @@ const QList<Shown> &everyShown()
         { "DayDetailDialog", {}, true, {}, [] { DayDetailDialog::open(sampleDay()); } },
         { "WordQueryBottomSheet", {}, true, {},
             [] { WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(QStringLiteral("книга")); } },
+        // The shelf's two sheets, opened with no book open.
+        { "EpubReaderHelpBottomSheet", {}, true, {}, [] { EpubReaderHelpBottomSheet::show(); } },
+        { "EpubBookInfoBottomSheet", {}, true, {}, [] { EpubBookInfoBottomSheet::show(shelfBook()); } },
     };
     return shown;
 }
@@ -575,6 +625,119 @@ const Shown &shownNamed(const std::string &name)
         if (name == s.name)
             return s;
     static const Shown none{ "", {} };
+    return none;
+}
+
+/// A sheet or view the reader shows over its open book.
+struct OverBook {
+    const char *name;
+    /// Opens it over the reader (none: the reader itself is the view).
+    std::function<void(EpubReaderViewController &)> open;
+    /// The reader in its page-turn view, where each page is framed as paper.
+    bool pageFlip = false;
+    /// Once it opened: it shows what it loaded, not its loading state.
+    std::function<bool(QWidget *)> settled = {};
+    /// What the server answers the sheet.
+    std::function<void(testsupport::FakeServer &)> answers = {};
+};
+
+QByteArray answered(const QByteArray &data)
+{
+    return QByteArrayLiteral(R"({"success":true,"code":2000,"message":"ok","data":)") + data + '}';
+}
+
+const QString kPassage = QStringLiteral("Ну, князь. Генуя и Лукка стали не больше как поместья.");
+
+const QList<OverBook> &everyOverBook()
+{
+    static const QList<OverBook> shown{
+        { "EpubNotesBottomSheet",
+            [](EpubReaderViewController &reader) {
+                EpubNoteService notes;
+                for (int n : { 1, 2 })
+                    testsupport::runTask(notes.saveNote(sampleNote(reader.book().id, n)));
+                reader.openNotesDrawer();
+            },
+            false,
+            [](QWidget *shown) {
+                auto *sheet = qobject_cast<EpubNotesBottomSheet *>(shown);
+                return sheet && sheet->bodyState() == EpubNotesBottomSheet::BodyState::list;
+            } },
+        { "EpubReaderNoteDetailSheet",
+            [](EpubReaderViewController &reader) {
+                EpubReaderNoteDetailSheet::show(sampleNote(reader.book().id, 2));
+            } },
+        { "EpubReaderNoteEditorDialog",
+            [](EpubReaderViewController &) {
+                fw::fireAndForget([]() -> QCoro::Task<> { co_await EpubReaderNoteEditorDialog::show(kPassage); }(),
+                    QStringLiteral("sweep"));
+            } },
+        { "EpubReaderTranslateBottomSheet",
+            [](EpubReaderViewController &reader) { reader.openTranslateDrawer(kPassage); }, false,
+            [](QWidget *shown) {
+                auto *sheet = qobject_cast<EpubReaderTranslateBottomSheet *>(shown);
+                return sheet && !sheet->resultText().isEmpty();
+            },
+            [](testsupport::FakeServer &server) {
+                server.on("POST", QStringLiteral("/api/ai/translate"),
+                    testsupport::Response::json(
+                        answered(R"({"translatedText":"好吧，公爵。热那亚和卢卡不过是庄园而已。","fromCache":true,)"
+                                 R"("sourceLanguage":"ru","targetLanguage":"zh"})")));
+            } },
+        { "EpubReaderTextCheckBottomSheet",
+            [](EpubReaderViewController &reader) { reader.openTextCheckDrawer(kPassage); }, false,
+            [](QWidget *shown) {
+                auto *sheet = qobject_cast<EpubReaderTextCheckBottomSheet *>(shown);
+                return sheet && sheet->cards()->hasResult();
+            },
+            [](testsupport::FakeServer &server) {
+                server.on("POST", QStringLiteral("/api/text-check/check"),
+                    testsupport::Response::json(answered(
+                        R"({"overallScore":86,"grammarScore":80,"spellingScore":95,"grammarErrors":[{"errorText":)"
+                        R"("поместья","correction":"поместьями","description":"Падеж","errorType":"grammar"}],)"
+                        R"("spellingErrors":[],"overallComment":"Хорошо","correctedText":"Ну, князь.",)"
+                        R"("suggestions":["Читайте больше"]})")));
+            } },
+        { "EpubReaderTtsBottomSheet", [](EpubReaderViewController &) { EpubReaderTtsBottomSheet::show(kPassage); } },
+        { "EpubBookInfoBottomSheet_reader", [](EpubReaderViewController &reader) { reader.openBookInfo(); } },
+        // The shelf's help, the same sheet over a book.
+        { "EpubReaderHelpBottomSheet_overBook", [](EpubReaderViewController &) { EpubReaderHelpBottomSheet::show(); } },
+        { "EpubReaderSettingsPanel", [](EpubReaderViewController &reader) { reader.openSettingsSheet(); } },
+        // Over a night page the panel is dark in either theme.
+        { "EpubReaderSettingsPanel_nightPage",
+            [](EpubReaderViewController &reader) {
+                reader.backgroundColor.set(QColor::fromRgba(EpubReaderPalette::night));
+                reader.openSettingsSheet();
+            } },
+        { "EpubReaderPaperPage", {}, true },
+    };
+    return shown;
+}
+
+std::vector<std::string> overBookNames()
+{
+    std::vector<std::string> out;
+    for (const OverBook &s : everyOverBook())
+        out.push_back(s.name);
+    return out;
+}
+
+/// The sheets among them (the page-turn view's texts follow the reader's own text size).
+std::vector<std::string> overBookSheetNames()
+{
+    std::vector<std::string> out;
+    for (const OverBook &s : everyOverBook())
+        if (s.open)
+            out.push_back(s.name);
+    return out;
+}
+
+const OverBook &overBookNamed(const std::string &name)
+{
+    for (const OverBook &s : everyOverBook())
+        if (name == s.name)
+            return s;
+    static const OverBook none{ "", {} };
     return none;
 }
 
@@ -621,6 +784,46 @@ protected:
             s.fill();
         spinEvents(40);
         return nav().currentPage();
+    }
+
+    /// The reader open at the sweep's book, its pages laid out; its controller, or null.
+    EpubReaderViewController *openBook(bool pageFlip)
+    {
+        if (!openRoute(Routes::epubReaderView))
+            return nullptr;
+        auto *reader = fw::Container::instance().tryFind<EpubReaderViewController>();
+        if (!reader || !waitUntil([&] { return !reader->pages.isEmpty(); }, 5000))
+            return nullptr;
+        if (pageFlip) {
+            reader->isPageFlip.set(true);
+            if (!waitUntil([] { return nav().currentPage()->findChild<EpubReaderPaperPage *>() != nullptr; }, 5000))
+                return nullptr;
+        }
+        spinEvents(40);
+        return reader;
+    }
+
+    /// Opens the case over the reader's book; the sheet's content, the reader page for a view of
+    /// its own, or null.
+    QWidget *openOverBook(const std::string &name)
+    {
+        const OverBook &s = overBookNamed(name);
+        EpubReaderViewController *reader = s.name[0] ? openBook(s.pageFlip) : nullptr;
+        if (!reader)
+            return nullptr;
+        if (!s.open)
+            return nav().currentPage();
+        if (s.answers) {
+            if (!server)
+                useFakeServer();
+            s.answers(*server);
+        }
+        fw::ModalLayer *layer = app->window()->modalLayer();
+        s.open(*reader);
+        if (!waitUntil([&] { return layer->hasOpen() && (!s.settled || s.settled(layer->topContent())); }, 5000))
+            return nullptr;
+        spinEvents(40);
+        return layer->topContent();
     }
 
     void close()
@@ -681,6 +884,32 @@ TEST_P(UnroutedThemeSweepTest, FollowsASwitchAtOnce)
 INSTANTIATE_TEST_SUITE_P(EveryPageAndSheet, UnroutedThemeSweepTest, ::testing::ValuesIn(shownNames()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
+// The sheets the reader shows over an open book follow the app's theme, and the page-turn view's
+// paper the reader's own colours: switched while shown, each looks as when opened in the new theme.
+class OverAnOpenBookThemeSweepTest : public UnroutedThemeSweepTest { };
+
+TEST_P(OverAnOpenBookThemeSweepTest, FollowsASwitchAtOnce)
+{
+    setDark(false);
+    startSignedIn();
+    QWidget *shown = openOverBook(GetParam());
+    ASSERT_NE(shown, nullptr) << GetParam() << " did not open";
+    const PageLook freshLight = settled(shown);
+
+    setDark(true);
+    const PageLook switchedDark = settled(shown);
+    close();
+    shown = openOverBook(GetParam());
+    ASSERT_NE(shown, nullptr);
+    expectSame(switchedDark, settled(shown), "light switched to dark");
+
+    setDark(false);
+    expectSame(settled(shown), freshLight, "dark switched to light");
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderSheets, OverAnOpenBookThemeSweepTest, ::testing::ValuesIn(overBookNames()),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
 namespace {
 
 /// Every page, sheet and dialog class the app declares, listed by the build from its headers.
@@ -708,18 +937,6 @@ const QStringList notYetSwept{
     "FollowReadingDialog",
     "ErrorAnswerBottomSheet",
     "BrainwashSettingsDialog",
-    // The reader's sheets and dialogs need an open book. Opened outside it, the help and book
-    // information sheets keep the mode they were built in after a switch.
-    "EpubReaderHelpBottomSheet",
-    "EpubBookInfoBottomSheet",
-    "EpubNotesBottomSheet",
-    "EpubReaderNoteDetailSheet",
-    "EpubReaderNoteEditorDialog",
-    "EpubReaderPaperPage",
-    "EpubReaderTextCheckBottomSheet",
-    "EpubReaderTranslateBottomSheet",
-    "EpubReaderTtsBottomSheet",
-    "EpubToolSheet",
     // Sheets and dialogs pages open from their own state.
     "CheckInBaseDialog",
     "DancingBearDialog",
@@ -785,6 +1002,14 @@ TEST_F(UnroutedThemeSweepTest, EveryPageSheetAndDialogClassIsSwept)
         }
         close();
     }
+    for (const std::string &name : overBookNames()) {
+        SCOPED_TRACE(name);
+        if (QWidget *shown = openOverBook(name)) {
+            addClassesOf(shown, reached);
+            reached.insert(QString::fromStdString(name).section(QLatin1Char('_'), 0, 0));
+        }
+        close();
+    }
     ASSERT_GT(declaredClasses().size(), 100);
     QStringList leftOut;
     QStringList sweptSince;
@@ -834,6 +1059,64 @@ TEST_P(DarkLargeSheetsTest, TextsFitInTheDarkAtTheLargestStep)
 INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
     ::testing::Values("WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog",
         "RadioLegalDisclaimerDialog", "ActivityRulesDialog", "TaskDataExplanationDialog", "DayDetailDialog"),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// The reader's sheets over an open book, the same way.
+class DarkLargeReaderSheetsTest : public DarkLargeSheetsTest { };
+
+TEST_P(DarkLargeReaderSheetsTest, TextsFitInTheDarkAtTheLargestStep)
+{
+    setDark(true);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    startSignedIn();
+    // A sheet that slides in is looked at where it comes to rest.
+    testsupport::SteppedAnimationClock animations;
+    QWidget *sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    animations.step(0);
+    spinEvents(40);
+    const QStringList faults = testsupport::textFitFaults(sheet);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    const QRect inWindow(sheet->mapTo(app->window(), QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(app->window()->rect().contains(inWindow))
+        << "at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x" << inWindow.height();
+    screenshot(QStringLiteral("sheets_dark_160"), QString::fromStdString(GetParam()), app->window());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderSheets, DarkLargeReaderSheetsTest, ::testing::ValuesIn(overBookNames()),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// Every text of the reader's sheets grows with the text step: opened at the largest, and while
+// shown when the step changes.
+class ReaderSheetsTextScaleTest : public DarkLargeSheetsTest { };
+
+TEST_P(ReaderSheetsTextScaleTest, TextsGrowWithTheStepAndWhileShown)
+{
+    startSignedIn();
+    testsupport::SteppedAnimationClock animations;
+    QWidget *sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    const auto normal = testsupport::textSizes(sheet);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    animations.step(1000);
+    spinEvents(40);
+    const auto changedLive = testsupport::textSizes(sheet);
+    close();
+    sheet = openOverBook(GetParam());
+    ASSERT_NE(sheet, nullptr);
+    animations.step(1000);
+    spinEvents(40);
+    const auto openedAtLargest = testsupport::textSizes(sheet);
+    const QStringList fixed = testsupport::textScaleFaults(normal, openedAtLargest, FontSizeService::maxScale);
+    EXPECT_TRUE(fixed.isEmpty()) << "fixed sizes:\n" << fixed.join(QLatin1Char('\n')).toStdString();
+    const QStringList stale = testsupport::textScaleFaults(openedAtLargest, changedLive, 1.0);
+    EXPECT_TRUE(stale.isEmpty()) << "kept the size they were built at:\n"
+                                 << stale.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderSheets, ReaderSheetsTextScaleTest, ::testing::ValuesIn(overBookSheetNames()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 namespace {

@@ -10,6 +10,7 @@
 #include "widgets/wrap_row.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -93,7 +94,7 @@ QWidget *box(QWidget *inner, bool dark)
     l->setContentsMargins(12, 10, 12, 10);
     l->addWidget(inner);
     frame->setStyleSheet(QStringLiteral("#infoBox { background: %1; border-radius: 12px; }")
-                             .arg(withOpacity(DesignTokens::mainText(dark), 0.04).name(QColor::HexArgb)));
+                             .arg(EpubSheetFrame::boxTint(dark).name(QColor::HexArgb)));
     return frame;
 }
 
@@ -180,14 +181,14 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
     auto *facts = new QVBoxLayout;
     facts->setSpacing(6);
     // At most three lines, the last cut with an ellipsis.
-    auto *title = new ElidedText(m_book.title, AppFont::font(AppFont::scaledPixels(18), QFont::Bold), main, 3);
+    auto *title = new ElidedText(m_book.title, AppFont::font(18, QFont::Bold), main, 3);
     title->setObjectName(QStringLiteral("bookTitle"));
     facts->addWidget(title);
     if (m_book.author && !m_book.author->isEmpty()) {
         auto *authorRow = new QHBoxLayout;
         authorRow->setSpacing(4);
         authorRow->addWidget(new GlyphIcon(Icons::person, 15, secondary), 0, Qt::AlignTop);
-        auto *author = new ElidedText(*m_book.author, AppFont::font(AppFont::scaledPixels(13)), secondary, 2);
+        auto *author = new ElidedText(*m_book.author, AppFont::font(13), secondary, 2);
         author->setObjectName(QStringLiteral("bookAuthor"));
         authorRow->addWidget(author, 1);
         facts->addLayout(authorRow);
@@ -216,22 +217,23 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
     }
     body()->addWidget(sectionTitle(Icons::info_outline, QStringLiteral("详细信息"), d));
     auto *table = new QWidget;
-    auto *rows = new QVBoxLayout(table);
+    auto *rows = new QGridLayout(table);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setHorizontalSpacing(0);
+    rows->setVerticalSpacing(8);
+    // The label column is 72 wide, wider where a larger text step needs it: one width for all rows.
+    rows->setColumnMinimumWidth(0, 72);
+    rows->setColumnStretch(1, 1);
     const auto details = detailRows(m_book);
     for (int i = 0; i < details.size(); ++i) {
-        auto *row = new QHBoxLayout;
-        auto *name = label(details[i].first, 13, QFont::Medium, secondary, false);
-        name->setFixedWidth(72);
-        row->addWidget(name, 0, Qt::AlignTop);
-        row->addWidget(label(details[i].second, 13, QFont::Normal, main), 1);
-        rows->addLayout(row);
+        const int at = 2 * i;
+        rows->addWidget(label(details[i].first, 13, QFont::Medium, secondary, false), at, 0, Qt::AlignTop);
+        rows->addWidget(label(details[i].second, 13, QFont::Normal, main), at, 1);
         if (i + 1 < details.size()) {
             auto *line = new QWidget;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(d).name(QColor::HexArgb)));
-            rows->addWidget(line);
+            rows->addWidget(line, at + 1, 0, 1, 2);
         }
     }
     body()->addWidget(box(table, d));

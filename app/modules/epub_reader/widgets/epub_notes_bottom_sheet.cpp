@@ -63,7 +63,7 @@ EpubNoteCard::EpubNoteCard(
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#EpubNoteCard { background: %1; border-radius: 14px; }")
-                      .arg(withOpacity(DesignTokens::mainText(dark), 0.04).name(QColor::HexArgb)));
+                      .arg(EpubSheetFrame::boxTint(dark).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 10, 12);
     column->setSpacing(8);
@@ -87,8 +87,8 @@ EpubNoteCard::EpubNoteCard(
     quote->setObjectName(QStringLiteral("noteQuote"));
     quote->setAttribute(Qt::WA_StyledBackground);
     quote->setStyleSheet(QStringLiteral("#noteQuote { background: %1; border-left: 3px solid %2; }")
-                             .arg(withOpacity(DesignTokens::mainText(dark), 0.05).name(QColor::HexArgb),
-                                 withOpacity(DesignTokens::secondaryText(dark), 0.5).name(QColor::HexArgb)));
+                             .arg(EpubSheetFrame::quoteTint(dark).name(QColor::HexArgb),
+                                 EpubSheetFrame::quoteEdge(dark).name(QColor::HexArgb)));
     auto *quoteColumn = new QVBoxLayout(quote);
     quoteColumn->setContentsMargins(10, 6, 10, 6);
     quoteColumn->addWidget(label(m_note.selectedText, 14, QFont::Normal, DesignTokens::secondaryText(dark)));
@@ -300,8 +300,7 @@ void EpubNotesBottomSheet::rebuild()
     if (notes.isEmpty()) {
         m_state = BodyState::empty;
         m_contentColumn->addStretch(1);
-        m_contentColumn->addWidget(
-            new GlyphIcon(Icons::note, 64, withOpacity(DesignTokens::secondaryText(d), 0.5)), 0, Qt::AlignHCenter);
+        m_contentColumn->addWidget(new GlyphIcon(Icons::note, 64, quoteEdge(d)), 0, Qt::AlignHCenter);
         QLabel *none = label(QStringLiteral("还没有笔记"), 16, QFont::DemiBold, DesignTokens::mainText(d), false);
         m_contentColumn->addWidget(none, 0, Qt::AlignHCenter);
         QLabel *hint = label(

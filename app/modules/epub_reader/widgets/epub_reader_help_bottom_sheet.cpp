@@ -29,7 +29,7 @@ QWidget *section(
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("helpSection"));
     card->setStyleSheet(QStringLiteral("#helpSection { background: %1; border-radius: 14px; }")
-                            .arg(withOpacity(DesignTokens::mainText(dark), 0.04).name(QColor::HexArgb)));
+                            .arg(EpubSheetFrame::boxTint(dark).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);

@@ -28,7 +28,7 @@ EpubReaderNoteDetailSheet::EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget
     auto *row = new QHBoxLayout;
     row->addSpacing(36);
     auto *title = new QLabel(QStringLiteral("笔记详情"));
-    title->setFont(AppFont::font(17, QFont::Bold));
+    AppFont::setScaledFont(title, 17, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     row->addWidget(title, 1);
@@ -55,7 +55,7 @@ EpubReaderNoteDetailSheet::EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget
     head->setSpacing(6);
     head->addWidget(new GlyphIcon(Icons::edit_note, 20, DesignTokens::primary()));
     auto *label = new QLabel(QStringLiteral("我的想法"));
-    label->setFont(AppFont::font(14, QFont::DemiBold));
+    AppFont::setScaledFont(label, 14, QFont::DemiBold);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
     head->addWidget(label);
     head->addStretch();
@@ -63,7 +63,7 @@ EpubReaderNoteDetailSheet::EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget
     m_content = new QLabel(m_note.noteContent);
     m_content->setTextFormat(Qt::PlainText);
     m_content->setWordWrap(true);
-    m_content->setFont(AppFont::font(15));
+    AppFont::setScaledFont(m_content, 15);
     m_content->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     body()->addWidget(m_content);
     body()->addStretch();

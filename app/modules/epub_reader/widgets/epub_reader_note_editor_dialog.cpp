@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/epub_reader/epub_reader_palette.h"
@@ -98,17 +99,23 @@ EpubQuoteBox::EpubQuoteBox(const QString &text, QColor accent, bool dark, QWidge
     m_icon = new GlyphIcon(Icons::format_quote, 18, accent, this);
     head->addWidget(m_icon);
     auto *label = new QLabel(QStringLiteral("原文"), this);
-    label->setFont(uiFont(13, QFont::DemiBold));
+    AppFont::setScaledFont(label, uiFont(13, QFont::DemiBold), 13);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     head->addWidget(label);
     head->addStretch();
     column->addLayout(head);
-    QFont serif = uiFont(15);
+    // At the current text scale, which the elided text then follows.
+    QFont serif = uiFont(AppFont::scaledPixels(15));
     serif.setItalic(true);
     serif.setFamilies(
         QStringList{ QStringLiteral("Noto Serif"), QStringLiteral("Noto Serif CJK SC") } + AppFont::families());
     m_quote = new ElidedText(text, serif, DesignTokens::mainText(dark), 4, this);
     column->addWidget(m_quote);
+    // Its tint's strength is the mode's; the texts are carried with the tokens.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = DesignTokens::isDark();
+        update();
+    });
 }
 
 void EpubQuoteBox::setAccent(QColor accent)
@@ -150,7 +157,7 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
         auto *b = new QPushButton(label, this);
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFont(uiFont(15, QFont::DemiBold));
+        AppFont::setScaledFont(b, uiFont(15, QFont::DemiBold), 15);
         b->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; background: transparent; }")
                 .arg(colour.name()));
@@ -159,7 +166,7 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     m_cancel = flat(QStringLiteral("取消"), secondary);
     m_save = flat(QStringLiteral("保存"), DesignTokens::primary());
     auto *title = new QLabel(QStringLiteral("添加笔记"), this);
-    title->setFont(uiFont(17, QFont::Bold));
+    AppFont::setScaledFont(title, uiFont(17, QFont::Bold), 17);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     header->addWidget(m_cancel);
@@ -209,13 +216,13 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     m_quote = new EpubQuoteBox(m_text, QColor::fromRgba(QRgb(_selectedColorValue)), m_dark, body);
     column->addWidget(m_quote);
     auto *thoughts = new QLabel(QStringLiteral("我的想法"), body);
-    thoughts->setFont(uiFont(14, QFont::DemiBold));
+    AppFont::setScaledFont(thoughts, uiFont(14, QFont::DemiBold), 14);
     thoughts->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name()));
     column->addWidget(thoughts);
     m_field = new QPlainTextEdit(body);
     m_field->setObjectName(QStringLiteral("noteField"));
     m_field->setPlaceholderText(QStringLiteral("记录下此刻的想法..."));
-    m_field->setFont(uiFont(15));
+    AppFont::setScaledFont(m_field, uiFont(15), 15);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(text.name()));
     const int line = QFontMetrics(m_field->font()).lineSpacing();
@@ -227,6 +234,11 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     outer->addWidget(scroll, 1);
     selectColor(_selectedColorValue);
 
+    // The card is painted in the mode; what it holds is carried with the tokens.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = DesignTokens::isDark();
+        update();
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     connect(m_save, &QPushButton::clicked, this, [this] { _handleSave(); });
 }

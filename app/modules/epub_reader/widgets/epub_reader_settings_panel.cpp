@@ -41,7 +41,7 @@ QWidget *card(bool dark)
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("settingsCard"));
     w->setStyleSheet(QStringLiteral("#settingsCard { background: %1; border-radius: 14px; }")
-                         .arg(withOpacity(DesignTokens::mainText(dark), 0.04).name(QColor::HexArgb)));
+                         .arg(EpubSheetFrame::boxTint(dark).name(QColor::HexArgb)));
     return w;
 }
 
@@ -158,10 +158,16 @@ void clearLayout(QLayout *layout)
 
 } // namespace
 
-void EpubReaderSettingsPanel::followBrightness()
+void EpubReaderSettingsPanel::followTheme()
+{
+    followBrightness(true);
+    sync();
+}
+
+void EpubReaderSettingsPanel::followBrightness(bool always)
 {
     const bool d = wantsDark();
-    if (d == dark())
+    if (d == dark() && !always)
         return;
     clearLayout(body());
     m_presets.clear();
@@ -286,7 +292,7 @@ void EpubReaderSettingsPanel::populate()
         b->setAccessibleName(name);
         b->setObjectName(QStringLiteral("settingsTile"));
         b->setStyleSheet(QStringLiteral("#settingsTile { background: %1; border: none; border-radius: 12px; }")
-                             .arg(withOpacity(DesignTokens::mainText(d), 0.04).name(QColor::HexArgb)));
+                             .arg(boxTint(d).name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(b);
         row->setContentsMargins(14, 0, 14, 0);
         row->setSpacing(12);

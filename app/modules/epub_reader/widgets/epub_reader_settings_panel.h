@@ -66,11 +66,16 @@ public:
     /// Dark in dark mode and over a dark page.
     bool wantsDark() const;
 
+protected:
+    /// Built again in the brightness the switch leaves: the carry took its colours to the app's
+    /// new theme, which over a dark page is not the panel's.
+    void followTheme() override;
+
 private:
     /// Builds the body in the frame's brightness.
     void populate();
-    /// Builds the body again when the page's brightness no longer matches it.
-    void followBrightness();
+    /// Builds the body again when the page's brightness no longer matches it (`always`: anyway).
+    void followBrightness(bool always = false);
     void sync();
     void sliderMoved(QSlider *slider);
     void sliderDone();

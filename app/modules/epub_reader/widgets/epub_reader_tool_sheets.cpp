@@ -37,8 +37,6 @@ namespace {
 
 using EpubReaderPalette::cacheBlue;
 using EpubReaderPalette::lookUpGreen;
-using EpubReaderPalette::sourceDark;
-using EpubReaderPalette::sourceLight;
 using EpubReaderPalette::speakAmber;
 
 QString css(const QColor &c)
@@ -51,7 +49,7 @@ QPushButton *textButton(const QString &label, const QColor &colour)
     auto *b = new QPushButton(label);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFont::font(14, QFont::DemiBold));
+    AppFont::setScaledFont(b, 14, QFont::DemiBold);
     b->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 6px 8px; }")
             .arg(colour.name()));
@@ -63,7 +61,7 @@ QPushButton *primaryButton(const QString &label, int radius)
     auto *b = new QPushButton(label);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(46);
-    b->setFont(AppFont::font(16, QFont::DemiBold));
+    AppFont::setScaledFont(b, 16, QFont::DemiBold);
     b->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 0 24px; }")
             .arg(DesignTokens::primary().name(), QColor::fromRgba(EpubReaderStyle::white).name())
@@ -89,7 +87,7 @@ EpubToolSheet::EpubToolSheet(double heightRatio, double maxHeightRatio, const QS
     row->addWidget(m_icon);
     auto *label = new QLabel(title);
     label->setObjectName(QStringLiteral("sheetTitle"));
-    label->setFont(AppFont::font(18, QFont::Bold));
+    AppFont::setScaledFont(label, 18, QFont::Bold);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark()).name()));
     row->addWidget(label, 1);
     m_close = new QPushButton;
@@ -115,12 +113,11 @@ QWidget *EpubToolSheet::sourceBox(const QString &text)
     label->setObjectName(QStringLiteral("sourceBox"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(AppFont::font(15));
+    AppFont::setScaledFont(label, 15);
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                        "padding: 16px; }")
-            .arg(DesignTokens::mainText(dark()).name(), QColor::fromRgba(dark() ? sourceDark : sourceLight).name(),
-                css(DesignTokens::divider(dark()))));
+            .arg(DesignTokens::mainText(dark()).name(), sourceFill(dark()).name(), css(DesignTokens::divider(dark()))));
     return label;
 }
 
@@ -138,7 +135,7 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
 
     const QColor grey = DesignTokens::secondaryText(dark());
     auto *caption = new QLabel(QStringLiteral("原文："));
-    caption->setFont(AppFont::font(14, QFont::Medium));
+    AppFont::setScaledFont(caption, 14, QFont::Medium);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(grey.name()));
     body()->addWidget(caption);
     body()->addWidget(sourceBox(m_text));
@@ -148,17 +145,19 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     auto languageButton = [&](const QString &caption, QLabel *&name) {
         auto *b = new QPushButton;
         b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(56);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
                              .arg(css(DesignTokens::cardColor(dark())), css(DesignTokens::divider(dark()))));
+        // As high as its two lines need (56 at the normal text step): a push button's own size
+        // leaves its layout out.
         auto *column = new QVBoxLayout(b);
-        column->setContentsMargins(8, 6, 8, 6);
+        column->setSizeConstraint(QLayout::SetMinimumSize);
+        column->setContentsMargins(8, 8, 8, 8);
         column->setSpacing(2);
         auto *label = new QLabel(caption);
-        label->setFont(AppFont::font(12));
+        AppFont::setScaledFont(label, 12);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(grey.name()));
         name = new QLabel;
-        name->setFont(AppFont::font(14, QFont::DemiBold));
+        AppFont::setScaledFont(name, 14, QFont::DemiBold);
         name->setStyleSheet(
             QStringLiteral("color: %1; background: transparent; border: none;").arg(DesignTokens::primary().name()));
         for (QLabel *l : { label, name }) {
@@ -199,12 +198,12 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     result->setContentsMargins(0, 0, 0, 0);
     auto *resultHead = new QHBoxLayout;
     auto *resultCaption = new QLabel(QStringLiteral("翻译结果："));
-    resultCaption->setFont(AppFont::font(14, QFont::Medium));
+    AppFont::setScaledFont(resultCaption, 14, QFont::Medium);
     resultCaption->setStyleSheet(QStringLiteral("color: %1;").arg(grey.name()));
     resultHead->addWidget(resultCaption);
     resultHead->addStretch();
     m_cacheBadge = new QLabel(QStringLiteral("缓存"));
-    m_cacheBadge->setFont(AppFont::font(11, QFont::DemiBold));
+    AppFont::setScaledFont(m_cacheBadge, 11, QFont::DemiBold);
     m_cacheBadge->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
             .arg(QColor::fromRgba(cacheBlue).name(), css(EpubReaderStyle::rgba(cacheBlue, 0.1))));
@@ -215,7 +214,7 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     m_resultText->setTextFormat(Qt::PlainText);
     m_resultText->setWordWrap(true);
     m_resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_resultText->setFont(AppFont::font(15));
+    AppFont::setScaledFont(m_resultText, 15);
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.05f);
     QColor edge = DesignTokens::primary();
@@ -455,7 +454,7 @@ public:
         setLook(toolSheetLook(false));
         setMaxHeightRatio(0.6);
         auto *label = new QLabel(title);
-        label->setFont(AppFont::font(18, QFont::Bold));
+        AppFont::setScaledFont(label, 18, QFont::Bold);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark()).name()));
         header()->addWidget(label);
         for (const SupportedLanguage &l : SupportedLanguage::getAllLanguages()) {
@@ -463,7 +462,7 @@ public:
             auto *row = new QPushButton((chosen ? QStringLiteral("✓ ") : QString()) + l.name);
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
-            row->setFont(AppFont::font(15, chosen ? QFont::DemiBold : QFont::Normal));
+            AppFont::setScaledFont(row, 15, chosen ? QFont::DemiBold : QFont::Normal);
             row->setStyleSheet(
                 QStringLiteral("QPushButton { text-align: left; border: none; padding: 10px 4px; color: %1; }")
                     .arg((chosen ? DesignTokens::primary() : DesignTokens::mainText(dark())).name()));
@@ -585,7 +584,7 @@ EpubReaderTtsBottomSheet::EpubReaderTtsBottomSheet(QString text, QWidget *parent
     m_label->setObjectName(QStringLiteral("ttsText"));
     m_label->setWordWrap(true);
     OutsideText::useAppMarkup(m_label);
-    m_label->setFont(AppFont::font(18));
+    AppFont::setScaledFont(m_label, 18);
     body()->addWidget(m_label);
     body()->addStretch();
     m_action = primaryButton(QString(), 16);
@@ -630,6 +629,12 @@ EpubReaderTtsBottomSheet::~EpubReaderTtsBottomSheet()
 void EpubReaderTtsBottomSheet::show(const QString &text)
 {
     EpubSheetFrame::present(new EpubReaderTtsBottomSheet(text), QStringLiteral("EpubReaderTtsBottomSheet"));
+}
+
+void EpubReaderTtsBottomSheet::followTheme()
+{
+    EpubToolSheet::followTheme();
+    _sync();
 }
 
 std::optional<std::pair<int, int>> EpubReaderTtsBottomSheet::highlightedRange() const

@@ -130,6 +130,10 @@ public:
     /// The range drawn highlighted (offsets in the text), or none.
     std::optional<std::pair<int, int>> highlightedRange() const;
 
+protected:
+    /// The passage's markup is written in the mode's text colour: written again.
+    void followTheme() override;
+
 private:
     void _sync();
 

@@ -2,9 +2,12 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/theme_carry.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "widgets/transparent_scroll_area.h"
 
@@ -51,6 +54,37 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
         connect(m_button, &QPushButton::clicked, this, &EpubSheetFrame::closeSheet);
         column->addWidget(m_button);
     }
+    using Role = ThemeCarry::Role;
+    ThemeCarry::usePairs(this,
+        { { boxTint(false), boxTint(true), Role::surface }, { quoteTint(false), quoteTint(true), Role::surface },
+            { quoteEdge(false), quoteEdge(true), Role::line }, { quoteEdge(false), quoteEdge(true), Role::ink },
+            { sourceFill(false), sourceFill(true), Role::surface } });
+    ThemeWatch::onThemeChanged(this, [this] { followTheme(); });
+}
+
+QColor EpubSheetFrame::boxTint(bool dark)
+{
+    return withOpacity(DesignTokens::mainText(dark), 0.04);
+}
+
+QColor EpubSheetFrame::quoteTint(bool dark)
+{
+    return withOpacity(DesignTokens::mainText(dark), 0.05);
+}
+
+QColor EpubSheetFrame::quoteEdge(bool dark)
+{
+    return withOpacity(DesignTokens::secondaryText(dark), 0.5);
+}
+
+QColor EpubSheetFrame::sourceFill(bool dark)
+{
+    return QColor::fromRgba(dark ? EpubReaderPalette::sourceDark : EpubReaderPalette::sourceLight);
+}
+
+void EpubSheetFrame::followTheme()
+{
+    setDark(DesignTokens::isDark());
 }
 
 void EpubSheetFrame::setDark(bool dark)

@@ -6,7 +6,8 @@ class QVBoxLayout;
 class QPushButton;
 
 /// The frame of the book sheets: top corners rounded, a drag handle, a scrolling body and a
-/// full-width button that closes the sheet. Follows light and dark mode.
+/// full-width button that closes the sheet. Follows light and dark mode, on a switch too: the
+/// frame draws its surface again, and the sheets' tints below are carried with the tokens.
 class EpubSheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,16 @@ public:
     bool dark() const { return m_dark; }
     /// Draws the frame dark or light whatever the app's mode (a sheet over a dark page).
     void setDark(bool dark);
+
+    // The sheets' translucent tints, which the theme carry cannot tell from fixed tints but
+    // carries under a frame.
+    /// A box or card on the sheet.
+    static QColor boxTint(bool dark);
+    /// A quoted passage's fill and its edge.
+    static QColor quoteTint(bool dark);
+    static QColor quoteEdge(bool dark);
+    /// A source text's box.
+    static QColor sourceFill(bool dark);
     void closeSheet();
     /// The largest share of the window a sheet sized by its content may take (default 0.5).
     void setMaxHeightRatio(double ratio) { m_maxRatio = ratio; }
@@ -46,6 +57,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// After a theme switch: the frame takes the app's mode. A sheet whose mode also depends on
+    /// something else decides it here.
+    virtual void followTheme();
 
 private:
     Look m_look;

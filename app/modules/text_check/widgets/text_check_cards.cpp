@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,13 +92,21 @@ private:
     QColor m_colour;
 };
 
-/// A small filled circle holding `text` (the suggestions' numbers).
+/// A small filled circle holding `text` (the suggestions' numbers): 22 across, wider where a
+/// larger text step needs it.
 class TextCheckNumberBadge : public QWidget {
 public:
     TextCheckNumberBadge(int number, QColor colour) : m_text(QString::number(number)), m_colour(colour)
     {
-        setFixedSize(22, 22);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(AppFont::font(11, QFont::Bold));
+        const int side = std::max({ 22, metrics.height() + 4, metrics.horizontalAdvance(m_text) + 8 });
+        return { side, side };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
