@@ -48,11 +48,17 @@ QThread *engineThread()
 class QtStreamEngine : public QObject {
     Q_OBJECT
 public:
-    void play(const QUrl &url, double volume)
+    /// Reports carry the start they belong to: an engine serves one player after another, and a
+    /// report of the one before must not reach the next.
+    void play(const QUrl &url, double volume, int session)
     {
+        m_session = session;
         if (!ensure())
             return;
         m_output->setVolume(float(volume));
+        // The same address again is a fresh start: Qt takes a repeated source as no change.
+        if (m_player->source() == url)
+            m_player->setSource(QUrl());
         m_player->setSource(url);
         m_player->play();
     }
@@ -78,10 +84,10 @@ public:
     }
 
 Q_SIGNALS:
-    void playbackStateChanged(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status);
-    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void positionChanged(qint64 ms);
-    void failed(int kind, const QString &text);
+    void playbackStateChanged(int session, QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status);
+    void mediaStatusChanged(int session, QMediaPlayer::MediaStatus status);
+    void positionChanged(int session, qint64 ms);
+    void failed(int session, int kind, const QString &text);
 
 private:
     bool ensure()
@@ -94,23 +100,50 @@ private:
         if (!m_player->isAvailable()) {
             delete m_player;
             m_player = nullptr;
-            Q_EMIT failed(int(StreamPlayer::ErrorKind::missingBackend), QStringLiteral("no media backend"));
+            Q_EMIT failed(m_session, int(StreamPlayer::ErrorKind::missingBackend), QStringLiteral("no media backend"));
             return false;
         }
         m_output = new QAudioOutput(this);
         m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) { Q_EMIT playbackStateChanged(state, m_player->mediaStatus()); });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtStreamEngine::mediaStatusChanged);
-        connect(m_player, &QMediaPlayer::positionChanged, this, &QtStreamEngine::positionChanged);
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString &text) { Q_EMIT failed(int(kindOf(error)), text); });
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+            Q_EMIT playbackStateChanged(m_session, state, m_player->mediaStatus());
+        });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) { Q_EMIT mediaStatusChanged(m_session, status); });
+        connect(m_player, &QMediaPlayer::positionChanged, this,
+            [this](qint64 ms) { Q_EMIT positionChanged(m_session, ms); });
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
+            Q_EMIT failed(m_session, int(kindOf(error)), text);
+        });
         return true;
     }
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
+    int m_session = 0;
 };
+
+namespace {
+
+/// Engines their players let go, kept for the next players (UI thread only). Tearing a pipeline
+/// down while GStreamer's HTTP session thread is still closing its stream can crash inside
+/// libsoup (seen when streams are started and released in quick turns); a kept pipeline keeps
+/// its session, so players come and go without that teardown.
+QList<QtStreamEngine *> &idleEngines()
+{
+    static QList<QtStreamEngine *> engines;
+    return engines;
+}
+/// A primary and a fall-back player at once is the most the app has.
+constexpr int keptEngines = 2;
+
+int nextSession()
+{
+    static int last = 0;
+    return ++last;
+}
+
+} // namespace
 
 QtStreamPlayer::QtStreamPlayer(Role role, QObject *parent) : StreamPlayer(parent), m_role(role)
 {
@@ -126,12 +159,17 @@ QtStreamPlayer::QtStreamPlayer(Role role, QObject *parent) : StreamPlayer(parent
 QtStreamPlayer::~QtStreamPlayer()
 {
     settleStart(StreamPlayerError(ErrorKind::other, QStringLiteral("player released")));
-    if (m_engine) {
-        QtStreamEngine *engine = m_engine;
-        QMetaObject::invokeMethod(engine, [engine] {
-            engine->stop();
-            delete engine;
-        });
+    if (QtStreamEngine *engine = m_engine) {
+        engine->disconnect(this);
+        if (idleEngines().size() < keptEngines) {
+            QMetaObject::invokeMethod(engine, [engine] { engine->stop(); });
+            idleEngines().append(engine);
+        } else {
+            QMetaObject::invokeMethod(engine, [engine] {
+                engine->stop();
+                delete engine;
+            });
+        }
     }
 }
 
@@ -141,15 +179,31 @@ void QtStreamPlayer::ensureEngine()
         return;
     if (QMediaDevices::audioOutputs().isEmpty())
         throw StreamPlayerError(ErrorKind::noAudioDevice, QStringLiteral("no audio device"));
-    m_engine = new QtStreamEngine;
-    m_engine->moveToThread(engineThread());
-    connect(m_engine, &QtStreamEngine::playbackStateChanged, this, &QtStreamPlayer::onPlaybackState);
-    connect(m_engine, &QtStreamEngine::mediaStatusChanged, this, &QtStreamPlayer::onMediaStatus);
-    connect(m_engine, &QtStreamEngine::positionChanged, this, [this](qint64 ms) {
+    if (!idleEngines().isEmpty()) {
+        m_engine = idleEngines().takeLast();
+    } else {
+        m_engine = new QtStreamEngine;
+        m_engine->moveToThread(engineThread());
+    }
+    connect(m_engine, &QtStreamEngine::playbackStateChanged, this,
+        [this](int session, QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status) {
+            if (session == m_session)
+                onPlaybackState(state, status);
+        });
+    connect(m_engine, &QtStreamEngine::mediaStatusChanged, this, [this](int session, QMediaPlayer::MediaStatus status) {
+        if (session == m_session)
+            onMediaStatus(status);
+    });
+    connect(m_engine, &QtStreamEngine::positionChanged, this, [this](int session, qint64 ms) {
+        if (session != m_session)
+            return;
         m_flow.position(ms);
         Q_EMIT positionChanged(ms);
     });
-    connect(m_engine, &QtStreamEngine::failed, this, &QtStreamPlayer::onError);
+    connect(m_engine, &QtStreamEngine::failed, this, [this](int session, int kind, const QString &text) {
+        if (session == m_session)
+            onError(kind, text);
+    });
 }
 
 void QtStreamPlayer::onPlaybackState(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status)
@@ -228,9 +282,11 @@ QCoro::Task<> QtStreamPlayer::start(QUrl url)
     m_endReported = false;
     m_active = true;
     m_flow.stopped();
+    m_session = nextSession();
     QtStreamEngine *engine = m_engine;
     const double volume = m_volume;
-    QMetaObject::invokeMethod(engine, [engine, url, volume] { engine->play(url, volume); });
+    const int session = m_session;
+    QMetaObject::invokeMethod(engine, [engine, url, volume, session] { engine->play(url, volume, session); });
     const std::optional<StreamPlayerError> error = co_await starting.awaiter();
     if (error)
         throw *error;

@@ -16,7 +16,8 @@ class QtStreamEngine;
 /// AAC+ through gstreamer1.0-libav, HLS through gstreamer1.0-plugins-bad. The media player lives
 /// on a thread of its own (GStreamer's state changes on start and stop take up to a second) and
 /// is made on the first start, only when the system has an audio output (without one Qt 6.4
-/// crashes); until then the player reports stopped and idle. It reports playing only once audio
+/// crashes); until then the player reports stopped and idle. A released player's media player
+/// serves the next player made (see idleEngines). It reports playing only once audio
 /// flows (StreamFlowWatch), and a flowing stream that stalls ends as a drop.
 class QtStreamPlayer : public StreamPlayer {
     Q_OBJECT
@@ -54,6 +55,8 @@ private:
     bool m_endReported = false;
     /// Between a start and a stop: reports the engine queued before a stop are not taken.
     bool m_active = false;
+    /// The start the engine's reports must belong to; none before the first.
+    int m_session = -1;
     std::optional<Completion<std::optional<StreamPlayerError>>> m_starting;
 };
 

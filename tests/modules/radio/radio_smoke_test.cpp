@@ -8,6 +8,7 @@
 #include "framework/async.h"
 
 #include <QAudioDevice>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
@@ -17,6 +18,20 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+/// The ids of this process's threads of that name (GStreamer's HTTP session thread takes the
+/// name of the thread that made it, the players' own).
+QSet<QString> threadsNamed(const QByteArray &name)
+{
+    QSet<QString> ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ids.insert(id);
+    }
+    return ids;
+}
 
 // scripts/test starts a PulseAudio server with a null sink and names its socket here.
 bool useTestSoundServer()
@@ -103,7 +118,10 @@ TEST(RadioStreamSmokeTest, DeadStreamsNeverReportPlaying)
 }
 
 // Starting and stopping streams leaves the UI thread free: no turn of the event loop waits more
-// than 50 ms while a real stream is started, heard and stopped, five times over.
+// than 50 ms while a real stream is started, heard and stopped, five times over. Each round's
+// fresh player plays the same address again, and no round tears down the network session of the
+// one before (tearing it down while it closes its stream can crash inside libsoup): the
+// players' threads stay the ones the first round made.
 TEST(RadioStreamSmokeTest, StartAndStopNeverBlockTheUiThread)
 {
     if (!useTestSoundServer())
@@ -115,17 +133,23 @@ TEST(RadioStreamSmokeTest, StartAndStopNeverBlockTheUiThread)
     host.on("GET", QStringLiteral("/live.mp3"),
         testsupport::Response::text(mp3 + mp3 + mp3 + mp3).withHeader("Content-Type", "audio/mpeg"));
     testsupport::UiGapMeter gaps;
+    QSet<QString> firstThreads;
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
         gaps.start();
         fw::fireAndForget(player->start(host.url(QStringLiteral("/live.mp3"))), QStringLiteral("test.start"));
         EXPECT_TRUE(testsupport::waitUntil([&] { return player->playing(); }, 10000)) << "audio flowed";
+        if (round == 0)
+            firstThreads = threadsNamed("stream-players");
+        else
+            EXPECT_EQ(threadsNamed("stream-players"), firstThreads);
         player->stop();
         player.reset();
         testsupport::waitUntil([] { return false; }, 300);
         gaps.stop();
     }
+    EXPECT_FALSE(firstThreads.isEmpty());
     EXPECT_LT(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
 }
 
