@@ -1,5 +1,6 @@
 // Pages pushed without a route, and the sheets and dialogs pages show, follow a theme switch like
 // the routes do: switched while open, each looks as when opened in the new theme.
+#include "learning_run_samples.h"
 #include "route_sweep.h"
 #include "text_fit.h"
 #include "theme_look.h"
@@ -354,6 +355,18 @@ const QList<Shown> &everyShown()
                 return new DailyLearningPreviewPage(words, [] {});
             } },
         { "WalkmanWordPickerBottomSheet", [] { return new WalkmanWordPickerBottomSheet; }, true },
+        { "QuestionPage", [] { return runsamples::traditionalStage<QuestionPage>(false); } },
+        { "ResultPage", [] { return runsamples::traditionalStage<ResultPage>(true); } },
+        { "QuickReviewPage_words",
+            [] {
+                runsamples::quickReviewController();
+                return new QuickReviewPage;
+            },
+            false, &runsamples::quickReviewWords },
+        { "FollowReadingDialog", {}, true, {}, &runsamples::showFollowReading },
+        { "ErrorAnswerBottomSheet", {}, true, {}, &runsamples::showErrorAnswer },
+        { "BrainwashSettingsDialog", &runsamples::brainwashSettings, true },
+        { "BrainwashWordSelectorSheet", {}, true, {}, &runsamples::showBrainwashWordSelector },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -515,12 +528,6 @@ const QStringList notYetSwept{
     "SmallGamePage",
     "WordChainGamePage",
     "WordSpotGamePage",
-    "QuestionPage",
-    "ResultPage",
-    "QuickReviewWordPage",
-    "FollowReadingDialog",
-    "ErrorAnswerBottomSheet",
-    "BrainwashSettingsDialog",
     // The reader's sheets and dialogs need an open book. Opened outside it, the help and book
     // information sheets keep the mode they were built in after a switch.
     "EpubReaderHelpBottomSheet",
@@ -542,7 +549,6 @@ const QStringList notYetSwept{
     "BookResourceDetailPage",
     "WebViewPage",
     "AnnualReportWebViewPage",
-    "_BrainwashWordSelectorSheet",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
