@@ -9,11 +9,14 @@
 /// longer. Its height follows its width.
 class ElidedText : public QWidget {
     Q_OBJECT
+    // A property, so a theme switch carries a token colour to the other theme's.
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     ElidedText(QString text, QFont font, QColor colour, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    QColor colour() const { return m_colour; }
     void setColour(const QColor &colour);
     void setTextFont(const QFont &font);
     QFont textFont() const { return m_font; }

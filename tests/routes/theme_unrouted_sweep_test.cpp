@@ -1,5 +1,6 @@
 // Pages pushed without a route, and the sheets and dialogs pages show, follow a theme switch like
 // the routes do: switched while open, each looks as when opened in the new theme.
+#include "dialog_samples.h"
 #include "learning_run_samples.h"
 #include "route_sweep.h"
 #include "text_fit.h"
@@ -177,6 +178,9 @@ struct Shown {
     std::function<void()> fill = {};
     /// For a sheet the app shows through a call of its own: that call, instead of presenting `build`.
     std::function<void()> show = {};
+    /// Its motion runs on the app clock for as long as it shows: the clock stands still, so both
+    /// pictures are of the same moment.
+    bool stillClock = false;
 };
 
 const QList<Shown> &everyShown()
@@ -367,6 +371,25 @@ const QList<Shown> &everyShown()
         { "ErrorAnswerBottomSheet", {}, true, {}, &runsamples::showErrorAnswer },
         { "BrainwashSettingsDialog", &runsamples::brainwashSettings, true },
         { "BrainwashWordSelectorSheet", {}, true, {}, &runsamples::showBrainwashWordSelector },
+        { "CheckInBaseDialog_detail",
+            [] { return CheckInDialogHandler::buildCheckInDetail(dialogsamples::checkedDay(), std::nullopt); }, true },
+        { "CheckInBaseDialog_makeUp", &dialogsamples::makeUpOptions, true },
+        { "CheckInBaseDialog_invite",
+            [] {
+                return CheckInDialogHandler::buildInviteDialog(QStringLiteral("MK7Q2P"), QStringLiteral("2026-12-31"));
+            },
+            true },
+        { "DancingBearDialog", {}, true, {}, &DancingBearEasterEgg::show, true },
+        { "MarketingPosterDialog", &dialogsamples::marketingPoster, true, &dialogsamples::posterGrown },
+        { "SherpaDownloadDialog", {}, true, {}, &dialogsamples::showSherpaVariantPrompt },
+        { "BookResourceDetailPage",
+            [] { return BookResourceDetailPage::withResource(dialogsamples::sampleBookResource()); } },
+        { "WebViewPage",
+            [] {
+                return new WebViewPage(
+                    QStringLiteral("https://web.zorvik.example/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
+            } },
+        { "AnnualReportWebViewPage", &dialogsamples::annualReportLoading },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -481,6 +504,9 @@ TEST_P(UnroutedThemeSweepTest, FollowsASwitchAtOnce)
 {
     setDark(false);
     startSignedIn();
+    std::optional<fw::ScopedManualClock> still;
+    if (shownNamed(GetParam()).stillClock)
+        still.emplace(fw::Clock::instance().nowMs());
     QWidget *shown = open();
     ASSERT_NE(shown, nullptr) << GetParam() << " did not open";
     const PageLook freshLight = settled(shown);
@@ -540,15 +566,6 @@ const QStringList notYetSwept{
     "EpubReaderTranslateBottomSheet",
     "EpubReaderTtsBottomSheet",
     "EpubToolSheet",
-    // Sheets and dialogs pages open from their own state.
-    "CheckInBaseDialog",
-    "DancingBearDialog",
-    "MarketingPosterDialog",
-    "SherpaDownloadDialog",
-    // Need a controller of their page's, or a web engine.
-    "BookResourceDetailPage",
-    "WebViewPage",
-    "AnnualReportWebViewPage",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
