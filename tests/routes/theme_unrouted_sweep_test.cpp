@@ -7,6 +7,7 @@
 #include "theme_look.h"
 
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/modal_layer.h"
 #include "global/services/font_size_service.h"
@@ -748,4 +749,119 @@ TEST_F(UnroutedThemeSweepTest, ADividerInTheDarkIsTheTokensTranslucentLine)
             << blended(beside, token).name().toStdString();
         close();
     }
+}
+
+namespace {
+
+/// A widget a few pixels thin: what fills it is a line.
+bool isThin(const QWidget *w)
+{
+    return std::min(w->width(), w->height()) <= 4;
+}
+
+/// The lines under `top` drawn in the divider token's colour at full opacity: a border or outline
+/// of a style sheet, or the fill of a thin widget (its sheet's background or its palette). The
+/// dark token is a faint translucent line; written without its alpha it turns solid.
+QStringList solidDividersIn(QWidget *top)
+{
+    const QColor token = DesignTokens::divider(true);
+    const QString solid = QColor(token.red(), token.green(), token.blue()).name(QColor::HexArgb);
+    static const QRegularExpression declaration(QStringLiteral(R"(([A-Za-z-]+)\s*:\s*([^;{}]*))"));
+    QList<QWidget *> all = top->findChildren<QWidget *>();
+    all.prepend(top);
+    QStringList out;
+    for (QWidget *w : all) {
+        if (!w->isVisibleTo(top) && w != top)
+            continue;
+        const bool thin = isThin(w);
+        const QString sheet = canonicalSheet(w->styleSheet());
+        for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString property = m.captured(1).toLower();
+            const bool line = property.contains(QLatin1String("border")) || property.contains(QLatin1String("outline"))
+                || (thin && property.startsWith(QLatin1String("background")));
+            if (line && m.captured(2).contains(solid, Qt::CaseInsensitive))
+                out << QStringLiteral("%1: %2: %3").arg(placeOf(w, top), property, m.captured(2).trimmed());
+        }
+        if (thin && w->autoFillBackground() && w->palette().color(w->backgroundRole()) == QColor(solid))
+            out << QStringLiteral("%1: filled %2").arg(placeOf(w, top), solid);
+    }
+    return out;
+}
+
+/// A page with the divider token laid by hand the way that drops its alpha, beside lines that
+/// keep it.
+QWidget *pageWithHandWrittenDividers(bool alphaDropped)
+{
+    auto *page = new QWidget;
+    page->resize(300, 200);
+    auto *column = PlainUi::vbox(page, 8);
+    const QString colour = alphaDropped ? DesignTokens::divider(true).name() : DividerLine::css(true);
+    auto *rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setAttribute(Qt::WA_StyledBackground);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(colour));
+    column->addWidget(rule);
+    auto *field = new QLabel(QStringLiteral("邀请码"));
+    field->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; }").arg(colour));
+    column->addWidget(field);
+    auto *handle = new QWidget;
+    handle->setFixedSize(40, 4);
+    handle->setAutoFillBackground(true);
+    QPalette fill = handle->palette();
+    fill.setColor(QPalette::Window, QColor(colour));
+    handle->setPalette(fill);
+    column->addWidget(handle);
+    // A white text is no line.
+    auto *white = new QLabel(QStringLiteral("白色文字"));
+    white->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    column->addWidget(white);
+    return page;
+}
+
+} // namespace
+
+TEST(SolidDividerTest, ADividerWrittenWithoutItsAlphaIsFoundAndOneWithItIsNot)
+{
+    ASSERT_LT(DesignTokens::divider(true).alpha(), 255);
+    std::unique_ptr<QWidget> dropped(pageWithHandWrittenDividers(true));
+    dropped->show();
+    spinEvents(0);
+    const QStringList found = solidDividersIn(dropped.get());
+    EXPECT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    std::unique_ptr<QWidget> kept(pageWithHandWrittenDividers(false));
+    kept->show();
+    spinEvents(0);
+    EXPECT_TRUE(solidDividersIn(kept.get()).isEmpty())
+        << solidDividersIn(kept.get()).join(QLatin1Char('\n')).toStdString();
+}
+
+// In the dark no page, sheet or dialog draws a divider line solid: every route and every place
+// above, opened in the dark theme.
+TEST_F(UnroutedThemeSweepTest, NoDividerInTheDarkIsASolidLine)
+{
+    setDark(true);
+    startSignedIn();
+    QStringList solid;
+    const auto check = [&solid](const QString &where, QWidget *shown) {
+        if (!shown)
+            return;
+        for (const QString &line : solidDividersIn(shown))
+            solid << where + QStringLiteral(": ") + line;
+    };
+    for (const std::string &route : routesweep::routeNames()) {
+        SCOPED_TRACE(route);
+        const QString name = QString::fromStdString(route);
+        check(name, openRoute(name));
+        check(name, app->window()->modalLayer()->topContent());
+        app->window()->modalLayer()->dismissAll();
+        spinEvents(10);
+        closeRoute();
+    }
+    for (const std::string &name : shownNames()) {
+        SCOPED_TRACE(name);
+        check(QString::fromStdString(name), openShown(name));
+        close();
+    }
+    EXPECT_TRUE(solid.isEmpty()) << solid.size() << " solid lines:\n" << solid.join(QLatin1Char('\n')).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -56,8 +57,7 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
 void EpubSheetFrame::setDark(bool dark)
 {
     m_dark = dark;
-    m_handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+    m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(m_dark)));
     update();
 }
 
