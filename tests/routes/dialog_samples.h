@@ -11,6 +11,7 @@
 #include "modules/book_resources/book_resource_detail_page.h"
 #include "modules/check_in/check_in_dialog_handler.h"
 #include "modules/marketing/marketing_poster_dialog.h"
+#include "modules/webview/views/web_loading_overlay.h"
 #include "modules/webview/web_view_page.h"
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 
@@ -97,6 +98,14 @@ inline QWidget *annualReportLoading()
     page->setLoading(true);
     page->setProgress(42);
     return page;
+}
+
+/// The frame a web page lies under while it loads, at 42 %.
+inline QWidget *webLoadingFrame()
+{
+    auto *frame = new WebLoadingOverlay;
+    frame->setProgress(42);
+    return frame;
 }
 
 } // namespace dialogsamples

@@ -391,6 +391,7 @@ const QList<Shown> &everyShown()
                     QStringLiteral("https://web.zorvik.example/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
             } },
         { "AnnualReportWebViewPage", &dialogsamples::annualReportLoading },
+        { "WebLoadingOverlay", &dialogsamples::webLoadingFrame },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
