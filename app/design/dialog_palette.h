@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/design_tokens.h"
+#include "design/theme_carry.h"
 #include "design/theme_watch.h"
 
 #include <QColor>
@@ -47,6 +48,18 @@ struct DialogPalette {
         p.isDark = isDark;
         p.strongShadow = strongShadow;
         return p;
+    }
+
+    /// The palette's body text and surfaces as light / dark pairs, for a dialog that lets the
+    /// carry move them (`ThemeCarry::usePairs`). Not the title: its dark white is also the white
+    /// of the labels on a filled button, in both themes.
+    static QList<ThemeCarry::Pair> carryPairs()
+    {
+        const DialogPalette light = forMode(false);
+        const DialogPalette dark = forMode(true);
+        using Role = ThemeCarry::Role;
+        return { { light.card, dark.card, Role::surface }, { light.body, dark.body, Role::ink },
+            { light.secondaryFill, dark.secondaryFill, Role::surface } };
     }
 
     /// This palette for the theme in use.

@@ -4,6 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -81,6 +82,12 @@ _BrainwashWordSelectorSheet::_BrainwashWordSelectorSheet(
     : QWidget(parent), m_title(std::move(title)), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("brainwashSelectorSheet"));
+    // The rows' faint fills and lines follow a switch like the tokens.
+    using Role = ThemeCarry::Role;
+    namespace Pal = BrainwashSelectorPalette;
+    ThemeCarry::usePairs(this,
+        { { Pal::rowFill(false), Pal::rowFill(true), Role::surface },
+            { Pal::rowBorder(false), Pal::rowBorder(true), Role::line } });
     QList<int> first(initiallySelected.cbegin(), initiallySelected.cend());
     std::sort(first.begin(), first.end());
     _selected = first;

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -99,10 +100,9 @@ EpubReaderColorPickerDialog::EpubReaderColorPickerDialog(
         { QStringLiteral("Noto Sans Mono"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
     mono.setStyleHint(QFont::Monospace);
     m_preview->setFont(mono);
-    m_preview->setStyleSheet(
-        QStringLiteral("background: %1; color: %3; border: 1px solid %2; border-radius: 10px;")
-            .arg(current.name(QColor::HexArgb), DesignTokens::divider(m_dark).name(QColor::HexArgb),
-                QColor::fromRgba(EpubReaderColorPickerPalette::previewText).name()));
+    m_preview->setStyleSheet(QStringLiteral("background: %1; color: %3; border: 1px solid %2; border-radius: 10px;")
+                                 .arg(current.name(QColor::HexArgb), DividerLine::css(m_dark),
+                                     QColor::fromRgba(EpubReaderColorPickerPalette::previewText).name()));
     column->addWidget(m_preview, 0, Qt::AlignHCenter);
 
     auto *cancel = new QPushButton(QStringLiteral("取消"));

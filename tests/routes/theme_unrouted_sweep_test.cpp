@@ -1,5 +1,7 @@
 // Pages pushed without a route, and the sheets and dialogs pages show, follow a theme switch like
 // the routes do: switched while open, each looks as when opened in the new theme.
+#include "dialog_samples.h"
+#include "learning_run_samples.h"
 #include "route_sweep.h"
 #include "text_fit.h"
 #include "theme_look.h"
@@ -9,6 +11,7 @@
 
 #include "config/api.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
@@ -318,6 +321,9 @@ struct Shown {
     std::function<void()> fill = {};
     /// For a sheet the app shows through a call of its own: that call, instead of presenting `build`.
     std::function<void()> show = {};
+    /// Its motion runs on the app clock for as long as it shows: the clock stands still, so both
+    /// pictures are of the same moment.
+    bool stillClock = false;
 };
 
 const QList<Shown> &everyShown()
@@ -596,6 +602,38 @@ const QList<Shown> &everyShown()
                 return new DailyLearningPreviewPage(words, [] {});
             } },
         { "WalkmanWordPickerBottomSheet", [] { return new WalkmanWordPickerBottomSheet; }, true },
+        { "QuestionPage", [] { return runsamples::traditionalStage<QuestionPage>(false); } },
+        { "ResultPage", [] { return runsamples::traditionalStage<ResultPage>(true); } },
+        { "QuickReviewPage_words",
+            [] {
+                runsamples::quickReviewController();
+                return new QuickReviewPage;
+            },
+            false, &runsamples::quickReviewWords },
+        { "FollowReadingDialog", {}, true, {}, &runsamples::showFollowReading },
+        { "ErrorAnswerBottomSheet", {}, true, {}, &runsamples::showErrorAnswer },
+        { "BrainwashSettingsDialog", &runsamples::brainwashSettings, true },
+        { "BrainwashWordSelectorSheet", {}, true, {}, &runsamples::showBrainwashWordSelector },
+        { "CheckInBaseDialog_detail",
+            [] { return CheckInDialogHandler::buildCheckInDetail(dialogsamples::checkedDay(), std::nullopt); }, true },
+        { "CheckInBaseDialog_makeUp", &dialogsamples::makeUpOptions, true },
+        { "CheckInBaseDialog_invite",
+            [] {
+                return CheckInDialogHandler::buildInviteDialog(QStringLiteral("MK7Q2P"), QStringLiteral("2026-12-31"));
+            },
+            true },
+        { "DancingBearDialog", {}, true, {}, &DancingBearEasterEgg::show, true },
+        { "MarketingPosterDialog", &dialogsamples::marketingPoster, true, &dialogsamples::posterGrown },
+        { "SherpaDownloadDialog", {}, true, {}, &dialogsamples::showSherpaVariantPrompt },
+        { "BookResourceDetailPage",
+            [] { return BookResourceDetailPage::withResource(dialogsamples::sampleBookResource()); } },
+        { "WebViewPage",
+            [] {
+                return new WebViewPage(
+                    QStringLiteral("https://web.zorvik.example/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
+            } },
+        { "AnnualReportWebViewPage", &dialogsamples::annualReportLoading },
+        { "WebLoadingOverlay", &dialogsamples::webLoadingFrame },
         { "PlantedPage", &plantedPage },
         { "PlantedDialog", &plantedDialog, true },
         { "ActivityRulesDialog", [] { return new ActivityRulesDialog(sampleActivity()); }, true },
@@ -866,6 +904,9 @@ TEST_P(UnroutedThemeSweepTest, FollowsASwitchAtOnce)
 {
     setDark(false);
     startSignedIn();
+    std::optional<fw::ScopedManualClock> still;
+    if (shownNamed(GetParam()).stillClock)
+        still.emplace(fw::Clock::instance().nowMs());
     QWidget *shown = open();
     ASSERT_NE(shown, nullptr) << GetParam() << " did not open";
     const PageLook freshLight = settled(shown);
@@ -930,23 +971,6 @@ const QStringList &declaredClasses()
 // Classes no sweep opens yet. The list only shrinks: a class swept since fails the check until
 // it is taken off, and a new class fails it until a sweep opens it.
 const QStringList notYetSwept{
-    // Learning runs: their stages need a run's words and services.
-    "QuestionPage",
-    "ResultPage",
-    "QuickReviewWordPage",
-    "FollowReadingDialog",
-    "ErrorAnswerBottomSheet",
-    "BrainwashSettingsDialog",
-    // Sheets and dialogs pages open from their own state.
-    "CheckInBaseDialog",
-    "DancingBearDialog",
-    "MarketingPosterDialog",
-    "SherpaDownloadDialog",
-    // Need a controller of their page's, or a web engine.
-    "BookResourceDetailPage",
-    "WebViewPage",
-    "AnnualReportWebViewPage",
-    "_BrainwashWordSelectorSheet",
     // Drawn into an exported PDF, never shown.
     "WordbookPdfWordsPage",
     "WordbookTitlePage",
@@ -1195,4 +1219,119 @@ TEST_F(UnroutedThemeSweepTest, ADividerInTheDarkIsTheTokensTranslucentLine)
             << blended(beside, token).name().toStdString();
         close();
     }
+}
+
+namespace {
+
+/// A widget a few pixels thin: what fills it is a line.
+bool isThin(const QWidget *w)
+{
+    return std::min(w->width(), w->height()) <= 4;
+}
+
+/// The lines under `top` drawn in the divider token's colour at full opacity: a border or outline
+/// of a style sheet, or the fill of a thin widget (its sheet's background or its palette). The
+/// dark token is a faint translucent line; written without its alpha it turns solid.
+QStringList solidDividersIn(QWidget *top)
+{
+    const QColor token = DesignTokens::divider(true);
+    const QString solid = QColor(token.red(), token.green(), token.blue()).name(QColor::HexArgb);
+    static const QRegularExpression declaration(QStringLiteral(R"(([A-Za-z-]+)\s*:\s*([^;{}]*))"));
+    QList<QWidget *> all = top->findChildren<QWidget *>();
+    all.prepend(top);
+    QStringList out;
+    for (QWidget *w : all) {
+        if (!w->isVisibleTo(top) && w != top)
+            continue;
+        const bool thin = isThin(w);
+        const QString sheet = canonicalSheet(w->styleSheet());
+        for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString property = m.captured(1).toLower();
+            const bool line = property.contains(QLatin1String("border")) || property.contains(QLatin1String("outline"))
+                || (thin && property.startsWith(QLatin1String("background")));
+            if (line && m.captured(2).contains(solid, Qt::CaseInsensitive))
+                out << QStringLiteral("%1: %2: %3").arg(placeOf(w, top), property, m.captured(2).trimmed());
+        }
+        if (thin && w->autoFillBackground() && w->palette().color(w->backgroundRole()) == QColor(solid))
+            out << QStringLiteral("%1: filled %2").arg(placeOf(w, top), solid);
+    }
+    return out;
+}
+
+/// A page with the divider token laid by hand the way that drops its alpha, beside lines that
+/// keep it.
+QWidget *pageWithHandWrittenDividers(bool alphaDropped)
+{
+    auto *page = new QWidget;
+    page->resize(300, 200);
+    auto *column = PlainUi::vbox(page, 8);
+    const QString colour = alphaDropped ? DesignTokens::divider(true).name() : DividerLine::css(true);
+    auto *rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setAttribute(Qt::WA_StyledBackground);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(colour));
+    column->addWidget(rule);
+    auto *field = new QLabel(QStringLiteral("邀请码"));
+    field->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; }").arg(colour));
+    column->addWidget(field);
+    auto *handle = new QWidget;
+    handle->setFixedSize(40, 4);
+    handle->setAutoFillBackground(true);
+    QPalette fill = handle->palette();
+    fill.setColor(QPalette::Window, QColor(colour));
+    handle->setPalette(fill);
+    column->addWidget(handle);
+    // A white text is no line.
+    auto *white = new QLabel(QStringLiteral("白色文字"));
+    white->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    column->addWidget(white);
+    return page;
+}
+
+} // namespace
+
+TEST(SolidDividerTest, ADividerWrittenWithoutItsAlphaIsFoundAndOneWithItIsNot)
+{
+    ASSERT_LT(DesignTokens::divider(true).alpha(), 255);
+    std::unique_ptr<QWidget> dropped(pageWithHandWrittenDividers(true));
+    dropped->show();
+    spinEvents(0);
+    const QStringList found = solidDividersIn(dropped.get());
+    EXPECT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    std::unique_ptr<QWidget> kept(pageWithHandWrittenDividers(false));
+    kept->show();
+    spinEvents(0);
+    EXPECT_TRUE(solidDividersIn(kept.get()).isEmpty())
+        << solidDividersIn(kept.get()).join(QLatin1Char('\n')).toStdString();
+}
+
+// In the dark no page, sheet or dialog draws a divider line solid: every route and every place
+// above, opened in the dark theme.
+TEST_F(UnroutedThemeSweepTest, NoDividerInTheDarkIsASolidLine)
+{
+    setDark(true);
+    startSignedIn();
+    QStringList solid;
+    const auto check = [&solid](const QString &where, QWidget *shown) {
+        if (!shown)
+            return;
+        for (const QString &line : solidDividersIn(shown))
+            solid << where + QStringLiteral(": ") + line;
+    };
+    for (const std::string &route : routesweep::routeNames()) {
+        SCOPED_TRACE(route);
+        const QString name = QString::fromStdString(route);
+        check(name, openRoute(name));
+        check(name, app->window()->modalLayer()->topContent());
+        app->window()->modalLayer()->dismissAll();
+        spinEvents(10);
+        closeRoute();
+    }
+    for (const std::string &name : shownNames()) {
+        SCOPED_TRACE(name);
+        check(QString::fromStdString(name), openShown(name));
+        close();
+    }
+    EXPECT_TRUE(solid.isEmpty()) << solid.size() << " solid lines:\n" << solid.join(QLatin1Char('\n')).toStdString();
 }

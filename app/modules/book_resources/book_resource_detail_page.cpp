@@ -1,6 +1,7 @@
 #include "modules/book_resources/book_resource_detail_page.h"
 
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/container.h"
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
@@ -95,8 +96,7 @@ void BookResourceDetailPage::buildContent()
         auto *line = new QWidget;
         line->setFixedWidth(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(
-            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(DesignTokens::isDark())));
         row->addWidget(line);
         row->addWidget(scrollColumn({ m_section }), 3);
     } else {

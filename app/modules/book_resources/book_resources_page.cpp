@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -295,8 +296,7 @@ void BookResourcesPage::arrange()
         auto *line = new QWidget;
         line->setFixedWidth(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(
-            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(DesignTokens::isDark())));
         row->addWidget(line);
         row->addWidget(m_results, 1);
     } else {

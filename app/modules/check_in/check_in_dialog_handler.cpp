@@ -133,7 +133,7 @@ QWidget *CheckInDialogHandler::buildCheckInDetail(
         auto *box
             = PlainUi::panel(CheckInPalette::track(dark), 10, QBoxLayout::LeftToRight, QMargins(12, 10, 12, 10), 8);
         PlainUi::boxOf(box)->addWidget(new GlyphIcon(Icons::info_outline, 16, CheckInPalette::muted(dark)));
-        QLabel *text = PlainUi::label(note, 13, QFont::Normal, CheckInPalette::muted(dark));
+        QLabel *text = CheckInPalette::mutedInk(PlainUi::label(note, 13, QFont::Normal, CheckInPalette::muted(dark)));
         text->setObjectName(QStringLiteral("dayNote"));
         PlainUi::boxOf(box)->addWidget(text, 1);
         content << box;
@@ -159,8 +159,8 @@ QWidget *CheckInDialogHandler::buildMakeUpOptions(const CalendarDay &day)
     pillLayout->addWidget(pill);
     pillLayout->addStretch(1);
     content << pillRow;
-    content << PlainUi::label(
-        QStringLiteral("请选择补签方式"), 14, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter);
+    content << CheckInPalette::mutedInk(PlainUi::label(
+        QStringLiteral("请选择补签方式"), 14, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter));
     auto *dialog = new CheckInBaseDialog(QStringLiteral("补签选项"), content);
     QPointer<CheckInBaseDialog> guard(dialog);
     const QString date = day.date;
@@ -221,10 +221,10 @@ QWidget *CheckInDialogHandler::buildInviteDialog(const QString &inviteCode, cons
     };
     content << card;
     const bool dark = DesignTokens::isDark();
-    content << PlainUi::label(QStringLiteral("邀请新用户注册时填写此邀请码"), 13, QFont::Normal,
-        CheckInPalette::muted(dark), Qt::AlignCenter);
-    content << PlainUi::label(
-        QStringLiteral("注册成功后自动为你补签"), 13, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter);
+    content << CheckInPalette::mutedInk(PlainUi::label(QStringLiteral("邀请新用户注册时填写此邀请码"), 13,
+        QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter));
+    content << CheckInPalette::mutedInk(PlainUi::label(
+        QStringLiteral("注册成功后自动为你补签"), 13, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter));
     auto *share = new DialogPrimaryButton(
         QStringLiteral("立即分享"), {}, Icons::share, CheckInPalette::rgba(CheckInPalette::inviteBlue));
     share->setObjectName(QStringLiteral("shareInviteButton"));

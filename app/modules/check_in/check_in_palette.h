@@ -160,6 +160,12 @@ inline QLabel *headingInk(QLabel *label)
     ThemeWatch::followColour(label, QPalette::WindowText, &heading);
     return label;
 }
+/// `label` in the muted grey of the theme shown, from now on.
+inline QLabel *mutedInk(QLabel *label)
+{
+    ThemeWatch::followColour(label, QPalette::WindowText, &muted);
+    return label;
+}
 inline QColor dialogCard(bool dark)
 {
     return dark ? rgba(dialogDark) : rgba(white);

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -59,7 +60,7 @@ void styleField(QWidget *field, const char *type)
         return QStringLiteral(
             "%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 10px; padding: 8px; }")
             .arg(type, DesignTokens::pageBackground(dark).name(QColor::HexArgb),
-                DesignTokens::mainText(dark).name(QColor::HexArgb), DesignTokens::divider(dark).name(QColor::HexArgb));
+                DesignTokens::mainText(dark).name(QColor::HexArgb), DividerLine::css(dark));
     });
 }
 

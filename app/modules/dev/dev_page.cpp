@@ -4,6 +4,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -120,7 +121,7 @@ public:
         setMinimumHeight(36);
         setIndent(12);
         setStyleSheet(QStringLiteral("color: %1; border-bottom: 1px solid %2;")
-                          .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark()))));
+                          .arg(hex(DesignTokens::mainText(devPageDark())), DividerLine::css(devPageDark())));
     }
 
 protected:
@@ -473,7 +474,7 @@ QAbstractButton *DevPage::_buildHolidayChip(const QString &label, const QString 
     chip->setStyleSheet(
         QStringLiteral("QPushButton { background: %4; color: %1; border: 1px solid %2; border-radius: 16px;"
                        " padding: 0 12px; } QPushButton:checked { background: %3; color: %5; }")
-            .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark())),
+            .arg(hex(DesignTokens::mainText(devPageDark())), DividerLine::css(devPageDark()),
                 hex(DesignTokens::primary()), hex(DesignTokens::cardColor(devPageDark())), hex(Qt::white)));
     auto sync = [chip, holidayName] {
         const auto &current = HolidayEggService::to().currentHoliday();

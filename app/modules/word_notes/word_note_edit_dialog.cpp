@@ -3,6 +3,7 @@
 #include "base/failure_text.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -45,12 +46,11 @@ QLabel *noteSheetLabel(const QString &text, int px, int weight, const QString &r
 
 QString noteFieldStyle(bool dark, const char *type)
 {
-    const QString field
-        = QStringLiteral("%1 { color: %2; background: %3; border: 1px solid %4; border-radius: 12px;"
-                         " padding: 8px 10px; selection-background-color: %5; }")
-              .arg(QLatin1String(type), DesignTokens::mainText(dark).name(),
-                  Palette::css(WordNotePalette::fieldFill(dark)), Palette::css(DesignTokens::divider(dark)),
-                  Palette::css(withOpacity(DesignTokens::primary(), 0.35)));
+    const QString field = QStringLiteral("%1 { color: %2; background: %3; border: 1px solid %4; border-radius: 12px;"
+                                         " padding: 8px 10px; selection-background-color: %5; }")
+                              .arg(QLatin1String(type), DesignTokens::mainText(dark).name(),
+                                  Palette::css(WordNotePalette::fieldFill(dark)), DividerLine::css(dark),
+                                  Palette::css(withOpacity(DesignTokens::primary(), 0.35)));
     // A slim bar in the field's own colours: the platform's grey bar glares in dark mode.
     const QString bar = QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 0; }"
                                        " QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
@@ -263,8 +263,7 @@ void WordNoteEditDialog::_restyle()
         label->setPalette(palette);
     }
     if (auto *handle = findChild<QWidget *>(QStringLiteral("noteSheetHandle")))
-        handle->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 2px;").arg(Palette::css(DesignTokens::divider(dark))));
+        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(dark)));
     m_title->setStyleSheet(noteFieldStyle(dark, "QLineEdit"));
     m_content->setStyleSheet(noteFieldStyle(dark, "QPlainTextEdit"));
     _syncCounters();

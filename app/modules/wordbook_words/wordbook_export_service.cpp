@@ -5,6 +5,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/app_paths.h"
 #include "framework/app_window.h"
@@ -83,7 +84,7 @@ QPushButton *exportButton(const QString &text, IconName icon, bool filled)
                 "#exportPlain { background: transparent; color: %1; border: 1px solid %2; border-radius: 20px; "
                 "padding: 0 18px; }")
                   .arg(DesignTokens::secondaryText(DesignTokens::isDark()).name(QColor::HexArgb),
-                      DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+                      DividerLine::css(DesignTokens::isDark())));
     return button;
 }
 

@@ -235,6 +235,13 @@ SherpaDownloadDialog::SherpaDownloadDialog(Mode mode, QString body, QString vari
       m_downloadInProgress(downloadInProgress)
 {
     const DialogPalette palette = DialogPalette::forMode(isDark);
+    // Built in a mode, it takes the theme each switch goes to: the carry moves its texts, the
+    // card is painted in the mode now shown.
+    ThemeCarry::usePairs(this, DialogPalette::carryPairs());
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_isDark = DesignTokens::isDark();
+        update();
+    });
     const QColor accent = QColor::fromRgba(accentColour);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(cardWidth);

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_carry.h"
 #include "framework/async.h"
 #include "global/services/network_image_cache.h"
 #include "modules/book_resources/widgets/book_resources_palette.h"
@@ -203,6 +204,8 @@ const QStringList &BookResourceDisclaimer::notices()
 BookResourceDisclaimer::BookResourceDisclaimer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bookResourceDisclaimer"));
+    // Its warm text follows a switch like the tokens.
+    ThemeCarry::usePairs(this, { { P::disclaimerText(false), P::disclaimerText(true), ThemeCarry::Role::ink } });
     const bool dark = DesignTokens::isDark();
     const QColor red = P::warningRed();
     auto *column = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/check_in/check_in_palette.h"
@@ -32,21 +33,27 @@ QColor tint(QColor c, qreal opacity)
 
 CheckInBaseDialog::CheckInBaseDialog(
     const QString &title, QList<QWidget *> content, QWidget *primaryButton, QWidget *parent)
-    : QWidget(parent), title(title), m_dark(DesignTokens::isDark())
+    : QWidget(parent), title(title)
 {
     setObjectName(QStringLiteral("CheckInBaseDialog"));
+    // The check-in screens' own greys and fills follow a switch like the tokens.
+    using Role = ThemeCarry::Role;
+    namespace Pal = CheckInPalette;
+    ThemeCarry::usePairs(this,
+        { { Pal::muted(false), Pal::muted(true), Role::ink }, { Pal::faint(false), Pal::faint(true), Role::ink },
+            { Pal::track(false), Pal::track(true), Role::surface } });
+    const bool dark = DesignTokens::isDark();
     setAttribute(Qt::WA_StyledBackground, false);
     auto *column = PlainUi::vbox(this, 12);
     column->setContentsMargins(padding, 16, padding, padding);
 
     auto *header = PlainUi::hbox(nullptr, 8);
-    QLabel *heading
-        = CheckInPalette::headingInk(PlainUi::label(title, 18, QFont::Bold, CheckInPalette::heading(m_dark)));
+    QLabel *heading = CheckInPalette::headingInk(PlainUi::label(title, 18, QFont::Bold, CheckInPalette::heading(dark)));
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setMinimumWidth(0);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(heading, 1);
-    auto *close = new GlyphButton(Icons::close, 22, CheckInPalette::muted(m_dark), 32);
+    auto *close = new GlyphButton(Icons::close, 22, CheckInPalette::muted(dark), 32);
     close->setObjectName(QStringLiteral("dialogClose"));
     close->setFixedSize(32, 32);
     connect(close, &GlyphButton::clicked, this, [this] { closeDialog(); });
@@ -92,7 +99,7 @@ void CheckInBaseDialog::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(path, CheckInPalette::dialogCard(m_dark));
+    painter.fillPath(path, CheckInPalette::dialogCard(DesignTokens::isDark()));
 }
 
 DialogInfoRow::DialogInfoRow(
@@ -105,9 +112,11 @@ DialogInfoRow::DialogInfoRow(
     auto *badge = PlainUi::panel(tint(color, 0.15), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(badge)->addWidget(new GlyphIcon(icon, 18, color));
     row->addWidget(badge);
-    row->addWidget(PlainUi::label(label, 14, QFont::Normal, CheckInPalette::muted(dark)));
+    row->addWidget(CheckInPalette::mutedInk(PlainUi::label(label, 14, QFont::Normal, CheckInPalette::muted(dark))));
     row->addStretch(1);
     QLabel *v = PlainUi::label(value, 14, QFont::DemiBold, highlighted ? color : CheckInPalette::heading(dark));
+    if (!highlighted)
+        CheckInPalette::headingInk(v);
     v->setObjectName(QStringLiteral("infoValue"));
     row->addWidget(v);
 }
@@ -139,7 +148,8 @@ DialogOptionCard::DialogOptionCard(const QString &title, const QString &subtitle
     row->addWidget(badge);
     auto *texts = PlainUi::vbox(nullptr, 2);
     texts->addWidget(CheckInPalette::headingInk(PlainUi::label(title, 15, QFont::Bold, CheckInPalette::heading(dark))));
-    texts->addWidget(PlainUi::label(subtitle, 12, QFont::Normal, CheckInPalette::muted(dark)));
+    texts->addWidget(
+        CheckInPalette::mutedInk(PlainUi::label(subtitle, 12, QFont::Normal, CheckInPalette::muted(dark))));
     row->addLayout(texts, 1);
     row->addWidget(new GlyphIcon(Icons::chevron_right, 20, CheckInPalette::faint(dark)));
 }

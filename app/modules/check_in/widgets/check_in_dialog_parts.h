@@ -39,7 +39,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_dark;
     GlyphButton *m_close = nullptr;
     QWidget *m_scroll = nullptr;
     QWidget *m_content = nullptr;

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -51,11 +52,10 @@ BatchInputArea::BatchInputArea(
     const int line = QFontMetrics(m_input->font()).lineSpacing();
     m_input->setMinimumHeight(line * 5 + 28);
     m_input->setMaximumHeight(line * 8 + 28);
-    m_input->setStyleSheet(
-        QStringLiteral(
-            "QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 10px; }")
-            .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb),
-                DesignTokens::mainText(dark).name(QColor::HexArgb), DesignTokens::divider(dark).name(QColor::HexArgb)));
+    m_input->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 10px; }")
+                               .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb),
+                                   DesignTokens::mainText(dark).name(QColor::HexArgb), DividerLine::css(dark)));
     QPointer<CustomWordbookController> c = m_controller;
     connect(m_input, &QPlainTextEdit::textChanged, this, [this, c] {
         if (c && c->batchInputController() != m_input->toPlainText())

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -100,7 +101,7 @@ void SearchBarWidget::_buildSuggestionsDropdown()
         if (i > 0) {
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+            line->setStyleSheet(QStringLiteral("color: %1;").arg(DividerLine::css(dark)));
             rows->addWidget(line);
         }
         auto *row = new SuggestionRow([this, item] {

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "widgets/elided_text.h"
@@ -232,7 +233,7 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
         if (i + 1 < details.size()) {
             auto *line = new QWidget;
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(d).name(QColor::HexArgb)));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(d)));
             rows->addWidget(line, at + 1, 0, 1, 2);
         }
     }

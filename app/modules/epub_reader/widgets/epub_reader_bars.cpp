@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
@@ -214,10 +215,8 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     column->addLayout(progressRow);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    styled(divider, [divider] {
-        divider->setStyleSheet(
-            QStringLiteral("background: %1;").arg(DesignTokens::divider(barsDark()).name(QColor::HexArgb)));
-    });
+    styled(divider,
+        [divider] { divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(barsDark()))); });
     column->addWidget(divider);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 0);
@@ -361,7 +360,7 @@ EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
     column->addWidget(header);
     auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
     column->addWidget(line);
     m_list = new EpubChapterListView(m_controller, this);
     connect(m_list, &EpubChapterListView::chapterTapped, this, [this](int row) { tapChapter(row); });

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -46,7 +47,7 @@ EpubReaderNoteDetailSheet::EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget
     header()->addLayout(row);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark()).name(QColor::HexArgb)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark())));
     header()->addWidget(divider);
 
     m_quote = new EpubQuoteBox(m_note.selectedText, accent, dark());

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -204,7 +205,7 @@ void EpubReaderSettingsPanel::populate()
         label(QStringLiteral("A+"), 20, QFont::Normal, text));
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(d).name(QColor::HexArgb)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(d)));
     sizeColumn->addWidget(divider);
     sliderRow(new GlyphIcon(Icons::format_align_justify, 20, text), m_lineSlider,
         new GlyphIcon(Icons::unfold_more, 20, text));
@@ -238,7 +239,7 @@ void EpubReaderSettingsPanel::populate()
     m_picker->setStyleSheet(
         QStringLiteral("#backgroundPicker { background: %1; border: 1px solid %2; border-radius: 20px; "
                        "margin: 6px; }")
-            .arg(withOpacity(text, 0.06).name(QColor::HexArgb), DesignTokens::divider(d).name(QColor::HexArgb)));
+            .arg(withOpacity(text, 0.06).name(QColor::HexArgb), DividerLine::css(d)));
     auto *dropper = new GlyphIcon(Icons::colorize, 20, text, m_picker);
     dropper->move(16, 16);
     dropper->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/theme_carry.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
@@ -90,8 +91,7 @@ void EpubSheetFrame::followTheme()
 void EpubSheetFrame::setDark(bool dark)
 {
     m_dark = dark;
-    m_handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+    m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(m_dark)));
     update();
 }
 

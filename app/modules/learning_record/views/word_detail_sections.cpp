@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "framework/async.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
@@ -515,7 +516,7 @@ QWidget *statRow(IconName icon, const QString &label, const QString &value, bool
         auto *rule = new QWidget;
         rule->setFixedHeight(1);
         rule->setAttribute(Qt::WA_StyledBackground);
-        rule->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+        rule->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
         col->addWidget(rule);
     }
     return row;

@@ -1,6 +1,7 @@
 #include "modules/listening_training/views/error_answer_bottom_sheet.h"
 
 #include "design/icons.h"
+#include "design/theme_carry.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
@@ -114,6 +115,13 @@ QCoro::Task<> ErrorAnswerBottomSheet::show(ListeningTrainingController *controll
     const QString answer = controller->userAnswer();
     QWidget *sheet = FavoritesUi::panel(24, DesignTokens::cardColor(dark), P::border(dark));
     sheet->setProperty("role", QStringLiteral("errorAnswerSheet"));
+    // The dictation's own faint fills and lines follow a switch like the tokens.
+    using Role = ThemeCarry::Role;
+    const QColor handleLight = P::tint(DesignTokens::secondaryText(false), 0.3);
+    const QColor handleDark = P::tint(DesignTokens::secondaryText(true), 0.3);
+    ThemeCarry::usePairs(sheet,
+        { { P::faint(false), P::faint(true), Role::surface }, { P::border(false), P::border(true), Role::line },
+            { handleLight, handleDark, Role::surface } });
     auto *col = new QVBoxLayout(sheet);
     col->setContentsMargins(20, 10, 20, 24);
     col->setSpacing(14);

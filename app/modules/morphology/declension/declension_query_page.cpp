@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -203,7 +204,7 @@ QWidget *DeclensionQueryPage::_buildResultCard()
         { QStringLiteral(u"主格"), d.cases.nominative }, { QStringLiteral(u"生格"), d.cases.genitive },
         { QStringLiteral(u"与格"), d.cases.dative }, { QStringLiteral(u"宾格"), d.cases.accusative },
         { QStringLiteral(u"工具格"), d.cases.instrumental }, { QStringLiteral(u"前置格"), d.cases.prepositional } };
-    const QColor line = DesignTokens::divider(dark);
+    const QString line = DividerLine::css(dark);
     const QColor band = withOpacity(DesignTokens::primary(), dark ? 0.18 : 0.08);
     const auto css = [](const QColor &c) {
         return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -219,7 +220,7 @@ QWidget *DeclensionQueryPage::_buildResultCard()
                                " border-right: %4px solid %3; }")
                     .arg(r == 0 ? css(band) : QStringLiteral("transparent"))
                     .arg(r + 1 < rows.size() ? 1 : 0)
-                    .arg(css(line))
+                    .arg(line)
                     .arg(c == 0 ? 1 : 0));
             grid->addWidget(cell, r, c);
         }
@@ -229,7 +230,7 @@ QWidget *DeclensionQueryPage::_buildResultCard()
     auto *framed = new QWidget;
     framed->setObjectName(QStringLiteral("declensionTableFrame"));
     framed->setStyleSheet(
-        QStringLiteral("#declensionTableFrame { border: 1px solid %1; border-radius: 12px; }").arg(css(line)));
+        QStringLiteral("#declensionTableFrame { border: 1px solid %1; border-radius: 12px; }").arg(line));
     auto *framedLayout = new QVBoxLayout(framed);
     framedLayout->setContentsMargins(1, 1, 1, 1);
     framedLayout->addWidget(table);

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
@@ -71,18 +72,13 @@ private:
     {
         const bool dark = DesignTokens::isDark();
         const QColor fill = withOpacity(DesignTokens::primary(), dark ? 0.12 : 0.05);
-        const QColor line = DesignTokens::divider(dark);
-        setStyleSheet(
-            QStringLiteral("#morphologyBox { background: rgba(%1,%2,%3,%4); border: 1px solid rgba(%5,%6,%7,%8);"
-                           " border-radius: 12px; }")
-                .arg(fill.red())
-                .arg(fill.green())
-                .arg(fill.blue())
-                .arg(fill.alphaF(), 0, 'f', 3)
-                .arg(line.red())
-                .arg(line.green())
-                .arg(line.blue())
-                .arg(line.alphaF(), 0, 'f', 3));
+        setStyleSheet(QStringLiteral("#morphologyBox { background: rgba(%1,%2,%3,%4); border: 1px solid %5;"
+                                     " border-radius: 12px; }")
+                          .arg(fill.red())
+                          .arg(fill.green())
+                          .arg(fill.blue())
+                          .arg(fill.alphaF(), 0, 'f', 3)
+                          .arg(DividerLine::css(dark)));
     }
 
     std::function<void()> m_onTap;
@@ -229,11 +225,7 @@ QWidget *MorphologyAnalysisWidget::_rootAspect(const RootAspectAnalysis &reading
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border: none;")
-                                .arg(DesignTokens::divider(dark).red())
-                                .arg(DesignTokens::divider(dark).green())
-                                .arg(DesignTokens::divider(dark).blue())
-                                .arg(DesignTokens::divider(dark).alphaF(), 0, 'f', 3));
+        line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(DividerLine::css(dark)));
         inner->addWidget(line);
         inner->addWidget(
             morphCardLabel(QStringLiteral(u"配对体"), 12, QFont::Normal, DesignTokens::secondaryText(dark)));

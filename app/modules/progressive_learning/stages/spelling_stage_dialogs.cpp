@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -64,8 +65,7 @@ QWidget *SpellingStage::_buildErrorBottomSheetContent(
     auto *handle = new QWidget;
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(dark)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;
     header->addWidget(new GlyphIcon(Icons::cancel, 26, P::red(), sheet));

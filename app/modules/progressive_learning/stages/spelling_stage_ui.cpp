@@ -5,6 +5,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "modules/learning_run/stage_scale_effect.h"
 #include "modules/progressive_learning/progressive_learning_controller.h"
 #include "modules/progressive_learning/stages/progressive_stage_palette.h"
@@ -259,8 +260,7 @@ QWidget *SpellingStage::_buildLetterOptions(bool isDark)
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; }"
                            "QPushButton:disabled { color: %4; }")
                 .arg(bg.name(QColor::HexArgb), DesignTokens::mainText(isDark).name(QColor::HexArgb),
-                    DesignTokens::divider(isDark).name(QColor::HexArgb),
-                    withOpacity(ProgressiveStagePalette::grey(), 0.6).name(QColor::HexArgb)));
+                    DividerLine::css(isDark), withOpacity(ProgressiveStagePalette::grey(), 0.6).name(QColor::HexArgb)));
         QPointer<SpellingStage> self = this;
         connect(tile, &QPushButton::clicked, tile, [self, i] {
             if (self)

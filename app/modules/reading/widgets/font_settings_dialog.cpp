@@ -206,7 +206,7 @@ void FontSettingsSheet::applyFrameStyle()
     m_handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(dark)));
     m_title->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(DesignTokens::mainText(dark).name(QColor::HexArgb)));
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
 }
 
 void FontSettingsSheet::rebuild()
@@ -270,8 +270,7 @@ QWidget *FontSettingsSheet::buildPreview()
     card->setObjectName(QStringLiteral("fontPreview"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#fontPreview { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(fs.backgroundColor.name(QColor::HexArgb),
-                                DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+                            .arg(fs.backgroundColor.name(QColor::HexArgb), DividerLine::css(DesignTokens::isDark())));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->addWidget(sheetLabel(QStringLiteral("预览 Preview"), 12, QFont::Normal, withOpacity(fs.fontColor, 0.5)));

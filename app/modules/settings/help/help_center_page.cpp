@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -307,8 +308,7 @@ void HelpCenterPage::rebuild()
         divider->setObjectName(QStringLiteral("helpPaneDivider"));
         divider->setFixedWidth(1);
         // css() keeps the dark divider's translucency (name() would make it opaque white).
-        divider->setStyleSheet(
-            QStringLiteral("background: %1;").arg(Palette::css(DesignTokens::divider(DesignTokens::isDark()))));
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(DesignTokens::isDark())));
         split->addWidget(divider);
         split->addWidget(
             pane({ buildContacts(), new EbbinghausAlgorithmWidget }, QMargins(16, 8, 24, 24), QWIDGETSIZE_MAX), 2);

@@ -133,6 +133,8 @@ LearningResultWidget::LearningResultWidget(Params params, QWidget *parent)
     layout->setSpacing(0);
     m_wide = usesWideLayout(parent ? parent->width() : 400);
     _rebuild();
+    // The cards and the bar paint colours laid when they were built, as a change of layout does.
+    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
     // A text step changes what the columns need: measure again and pick again.
     ThemeWatch::onTextScaleChanged(this, [this] {
         m_wideMinimum = 0;

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/platform/haptics.h"
 #include "modules/learning_run/traditional_box.h"
 #include "modules/learning_run/traditional_learning_palette.h"
@@ -61,6 +62,9 @@ TraditionalLearningWidget::TraditionalLearningWidget(Params params, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     m_large = usesLargeLayout(parent ? parent->size() : QSize(400, 800));
     _rebuild();
+    // The boxes paint colours laid when they were built: built again from the question, which
+    // holds all they show.
+    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
 }
 
 bool TraditionalLearningWidget::usesLargeLayout(QSize window)

@@ -9,6 +9,7 @@
 #include "support/layout_probe.h"
 
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/slim_scroll_bar_style.h"
 #include "design/palette.h"
 
@@ -121,7 +122,7 @@ TEST_F(HelpFeedbackTest, TheTwoPanesDividerAndScrollBarsFollowTheTheme)
         testsupport::spinEvents(10);
         const auto *divider = page->findChild<QWidget *>(QStringLiteral("helpPaneDivider"));
         ASSERT_TRUE(divider) << dark;
-        EXPECT_TRUE(divider->styleSheet().contains(Palette::css(DesignTokens::divider(dark))))
+        EXPECT_TRUE(divider->styleSheet().contains(DividerLine::css(dark)))
             << "rebuilt in the theme " << dark << ": " << divider->styleSheet().toStdString();
         const QList<QScrollArea *> panes = page->findChildren<QScrollArea *>();
         ASSERT_EQ(panes.size(), 2) << "old panes are gone after the rebuild";

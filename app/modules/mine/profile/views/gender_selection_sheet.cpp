@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "framework/app_window.h"
@@ -115,8 +116,7 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     column->setSpacing(12);
     auto *handle = new QWidget;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(DividerLine::css(dark)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
@@ -136,8 +136,7 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 0 12px 0 36px;"
                        " font-size: 14px; background: %2; color: %3; }")
-            .arg(DesignTokens::divider(dark).name(QColor::HexArgb), DesignTokens::cardColor(dark).name(),
-                DesignTokens::mainText(dark).name()));
+            .arg(DividerLine::css(dark), DesignTokens::cardColor(dark).name(), DesignTokens::mainText(dark).name()));
     auto *searchIcon = new GlyphIcon(Icons::search, 18, DesignTokens::secondaryText(dark), m_search);
     searchIcon->move(12, 12);
     column->addWidget(m_search);

@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/divider_line.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "framework/async.h"
@@ -339,7 +340,7 @@ ReadingDetailSidebar::ReadingDetailSidebar(Article article, ReadingDetailControl
     column->addWidget(header);
     auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
     column->addWidget(line);
 
     auto *body = new QWidget;
@@ -390,7 +391,7 @@ QWidget *ReadingDetailSidebar::buildInfoCard(bool dark)
     row->addWidget(item(Icons::format_size, QString::number(m_article.wordCount), QStringLiteral("词汇量")), 1);
     auto *divider = new QWidget;
     divider->setFixedSize(1, 24);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
     row->addWidget(divider, 0, Qt::AlignVCenter);
     row->addWidget(item(Icons::access_time, m_article.timeAgo(), QStringLiteral("发布时间")), 1);
     column->addLayout(row);
@@ -427,7 +428,7 @@ QWidget *ReadingDetailSidebar::buildAppearanceCard(bool dark)
     column->addSpacing(16);
     auto *rule = new QWidget;
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
     column->addWidget(rule);
     column->addSpacing(16);
     auto *switchRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 
 #include "design/app_icon.h"
+#include "design/divider_line.h"
 #include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
@@ -115,7 +116,7 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
         if (i > 0) {
             auto *line = new QWidget;
             line->setFixedSize(1, 36);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(DividerLine::css(dark)));
             counts->addWidget(line);
         }
         auto *cell = new QVBoxLayout;
