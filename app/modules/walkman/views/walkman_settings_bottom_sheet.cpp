@@ -247,7 +247,7 @@ QWidget *WalkmanSettingsBottomSheet::_buildFooter()
     restore->setCursor(Qt::PointingHandCursor);
     restore->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; background: transparent;"
                                           " border-radius: 16px; padding: 12px; }")
-                               .arg(primary, QColor(Qt::white).name()));
+                               .arg(primary));
     connect(restore, &QPushButton::clicked, this, [this] { restoreDefaults(); });
     auto *done = new QPushButton(QStringLiteral("完成"));
     done->setObjectName(QStringLiteral("doneButton"));
