@@ -289,6 +289,18 @@ template <typename Page> QWidget *smallGame(GameType type, int wordCount = 8)
     });
 }
 
+/// A game whose controller deals from `seed`, over the hub's words.
+template <typename Controller, typename Page> QWidget *dealtGame(GameType type, int seed)
+{
+    gamesHub(type);
+    return onStandingClock([seed] {
+        typename Controller::Dependencies deal;
+        deal.seed = seed;
+        fw::Container::instance().put<Controller>(std::make_unique<Controller>(deal));
+        return new Page;
+    });
+}
+
 /// The game view of the small game on top, or null.
 template <typename Page, typename View> View *shownGame()
 {
@@ -424,17 +436,7 @@ const QList<Shown> &everyShown()
                 EXPECT_TRUE(waitUntil([&] { return view->rowLook(tapped).borderWidth == 3; }));
             } },
         { "CrosswordGamePage",
-            [] {
-                gamesHub(GameType::crossword);
-                return onStandingClock([] {
-                    CrosswordGameController::Dependencies deal;
-                    deal.seed = 7;
-                    fw::Container::instance().put<CrosswordGameController>(
-                        std::make_unique<CrosswordGameController>(deal));
-                    return new CrosswordGamePage;
-                });
-            },
-            false,
+            [] { return dealtGame<CrosswordGameController, CrosswordGamePage>(GameType::crossword, 7); }, false,
             [] {
                 // The first word chosen and its first letter typed.
                 auto *page = shownGamePage<CrosswordGamePage>(
@@ -446,17 +448,7 @@ const QList<Shown> &everyShown()
                 game->onInputChar(game->placedWords()[0].cleanWord().left(1));
             } },
         { "AdventureGamePage",
-            [] {
-                gamesHub(GameType::adventure);
-                return onStandingClock([] {
-                    AdventureGameController::Dependencies deal;
-                    deal.seed = 11;
-                    fw::Container::instance().put<AdventureGameController>(
-                        std::make_unique<AdventureGameController>(deal));
-                    return new AdventureGamePage;
-                });
-            },
-            false,
+            [] { return dealtGame<AdventureGameController, AdventureGamePage>(GameType::adventure, 11); }, false,
             [] {
                 // The first question answered right, the hero's strike on its way.
                 auto *page = shownGamePage<AdventureGamePage>(
