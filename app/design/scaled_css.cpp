@@ -159,6 +159,15 @@ QString ScaledCss::scaled(const QString &css, qreal scale)
     return out;
 }
 
+QString ScaledCss::writtenSheet(const QWidget *w)
+{
+    const QString sheet = w->styleSheet();
+    const QVariant source = w->property(kSheetSource);
+    if (source.isValid() && sheet == w->property(kSheetShown).toString())
+        return source.toString();
+    return sheet;
+}
+
 void ScaledCss::rewrite(QWidget *w, const std::function<QString(const QString &)> &edit)
 {
     const QString sheet = w->styleSheet();

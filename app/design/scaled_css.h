@@ -17,6 +17,8 @@ namespace ScaledCss {
 
 /// `css` with every pixel font size ("font-size: 15px", "font: bold 15px") times `scale`.
 QString scaled(const QString &css, qreal scale);
+/// `w`'s style sheet as code wrote it, before the scale.
+QString writtenSheet(const QWidget *w);
 /// `w`'s style sheet as written by code passed through `edit`, and shown at the scale in use.
 void rewrite(QWidget *w, const std::function<QString(const QString &)> &edit);
 /// Starts watching the widgets of the application; later calls do nothing.

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/scaled_css.h"
+#include "design/theme_watch.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -242,7 +243,8 @@ void carryPalette(QWidget *w, bool fromDark)
 
 void carrySheet(QWidget *w, bool fromDark)
 {
-    if (w->styleSheet().isEmpty())
+    // A sheet its own watch writes again after the carry is left to it.
+    if (w->styleSheet().isEmpty() || ThemeWatch::followsStyleSheet(w))
         return;
     const bool line = isLine(w);
     ScaledCss::rewrite(

@@ -1,6 +1,7 @@
 #include "design/theme_watch.h"
 
 #include "design/design_tokens.h"
+#include "design/scaled_css.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -46,6 +47,10 @@ ThemeWatch::TokenColour ThemeWatch::textColourOf(const QColor &colour)
 
 namespace {
 
+constexpr const char *kSheetListener = "themeStyleSheet";
+// What the sheet watch last wrote, to tell its own sheet from one written over it.
+constexpr const char *kFollowedSheet = "_themeWatchFollowedSheet";
+
 // The listener of one styled property of a widget: a hidden child, so that styling the property
 // again replaces the listener rather than adding one.
 QObject *freshListener(QWidget *widget, const QString &name)
@@ -70,8 +75,30 @@ void ThemeWatch::followColour(QWidget *widget, QPalette::ColorRole role, TokenCo
 
 void ThemeWatch::followStyleSheet(QWidget *widget, std::function<QString(bool dark)> sheet)
 {
-    QObject *listener = freshListener(widget, QStringLiteral("themeStyleSheet"));
-    styled(listener, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet(DesignTokens::isDark())); });
+    QObject *listener = freshListener(widget, QString::fromLatin1(kSheetListener));
+    widget->setProperty(kFollowedSheet, QVariant());
+    styled(listener, [widget, sheet = std::move(sheet)] {
+        // Written over since the last theme: that sheet's writer has the last word.
+        if (!followsStyleSheet(widget))
+            return;
+        const QString written = sheet(DesignTokens::isDark());
+        widget->setProperty(kFollowedSheet, written);
+        widget->setStyleSheet(written);
+    });
+}
+
+bool ThemeWatch::followsStyleSheet(QWidget *widget)
+{
+    QObject *listener = widget->findChild<QObject *>(QString::fromLatin1(kSheetListener), Qt::FindDirectChildrenOnly);
+    if (!listener)
+        return false;
+    const QVariant followed = widget->property(kFollowedSheet);
+    if (!followed.isValid() || followed.toString() == ScaledCss::writtenSheet(widget))
+        return true;
+    listener->deleteLater();
+    listener->setObjectName(QString());
+    widget->setProperty(kFollowedSheet, QVariant());
+    return false;
 }
 
 fw::Worker ThemeWatch::onTextScaleChanged(QObject *context, std::function<void()> fn)

@@ -29,8 +29,12 @@ public:
     /// call for the same role replaces it.
     static void followColour(QWidget *widget, QPalette::ColorRole role, TokenColour colour);
     /// `widget`'s style sheet built by `sheet` for the brightness now and after every theme change;
-    /// a later call replaces it.
+    /// a later call replaces it. A sheet other code writes over it ends the following: the
+    /// theme carry then moves that sheet's colours, as it does for any sheet.
     static void followStyleSheet(QWidget *widget, std::function<QString(bool dark)> sheet);
+    /// Whether a `followStyleSheet` watch still writes `widget`'s sheet; one whose sheet was written
+    /// over since ends here.
+    static bool followsStyleSheet(QWidget *widget);
     /// Calls `fn` after the app-wide text scale changed while `context` lives.
     static fw::Worker onTextScaleChanged(QObject *context, std::function<void()> fn);
 

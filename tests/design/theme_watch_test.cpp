@@ -84,3 +84,47 @@ TEST_F(ThemeWatchTest, StyleSheetWidgetsTakeTheNewAppPalette)
     EXPECT_EQ(ink(field), QApplication::palette().color(QPalette::Text).rgba());
     EXPECT_EQ(field->palette().color(QPalette::Base).rgba(), QApplication::palette().color(QPalette::Base).rgba());
 }
+
+// A sheet other code writes over a followed one is that code's: a switch carries its colours and
+// keeps the rest, where the watch would lay its own sheet back. A followed sheet that only the
+// font step rewrote is still the watch's.
+TEST_F(ThemeWatchTest, ASheetWrittenOverAFollowedOneIsCarriedNotReset)
+{
+    auto *fonts = &fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    spinEvents(0);
+    testsupport::runTask(fonts->setFontSizeValue(1.6));
+    spinEvents(0);
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    const auto colourOnly = [](bool dark) {
+        return QStringLiteral("color: %1; background: transparent;").arg(DesignTokens::secondaryText(dark).name());
+    };
+    auto *tag = new QLabel(QStringLiteral("已关闭"));
+    ThemeWatch::followStyleSheet(tag, colourOnly);
+    tag->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px;")
+                           .arg(DesignTokens::secondaryText(false).name(), DesignTokens::divider(false).name()));
+    auto *scaled = new QLabel(QStringLiteral("共 12 个单词"));
+    ThemeWatch::followStyleSheet(scaled, [](bool dark) {
+        return QStringLiteral("font-size: 15px; color: %1;").arg(DesignTokens::mainText(dark).name());
+    });
+    column->addWidget(tag);
+    column->addWidget(scaled);
+    host.show();
+    spinEvents(0);
+    ASSERT_EQ(scaled->font().pixelSize(), 24);
+
+    setDark(true);
+    spinEvents(0);
+    EXPECT_TRUE(tag->styleSheet().contains(QLatin1String("border: 1px solid"))) << tag->styleSheet().toStdString();
+    EXPECT_EQ(ink(tag), DesignTokens::secondaryText(true).rgba());
+    EXPECT_EQ(ink(scaled), DesignTokens::mainText(true).rgba());
+    EXPECT_EQ(scaled->font().pixelSize(), 24);
+    EXPECT_TRUE(ThemeWatch::followsStyleSheet(scaled));
+    EXPECT_FALSE(ThemeWatch::followsStyleSheet(tag));
+
+    setDark(false);
+    spinEvents(0);
+    EXPECT_TRUE(tag->styleSheet().contains(QLatin1String("border: 1px solid")));
+    EXPECT_EQ(ink(tag), DesignTokens::secondaryText(false).rgba());
+    EXPECT_EQ(ink(scaled), DesignTokens::mainText(false).rgba());
+}

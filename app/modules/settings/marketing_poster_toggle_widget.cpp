@@ -33,7 +33,8 @@ MarketingPosterToggleWidget::MarketingPosterToggleWidget(std::optional<PosterSwi
     m_tag->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px; padding: 1px 6px;")
             .arg(settingsui::css(QColor(Palette::grey500)), settingsui::css(QColor(Palette::grey400))));
-    row->addWidget(m_tag);
+    // A small tag: the row would stretch it to its own height.
+    row->addWidget(m_tag, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_switch = new SettingsSwitch(true);
     m_switch->setEnabled(m_service.has_value());

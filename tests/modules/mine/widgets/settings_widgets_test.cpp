@@ -312,6 +312,18 @@ TEST_F(SettingsWidgetsTest, TheWordsPerGroupTileFollowsTheControllerAndThePoster
     MarketingPosterToggleWidget row(service);
     EXPECT_FALSE(row.shownValue());
     EXPECT_TRUE(row.isTagShown());
+    // The tag is a small box around its word, not stretched to the row's height.
+    row.resize(600, row.height());
+    row.show();
+    testsupport::spinEvents(0);
+    QLabel *tag = nullptr;
+    for (QLabel *label : row.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("已关闭"))
+            tag = label;
+    ASSERT_NE(tag, nullptr);
+    EXPECT_LE(tag->height(), tag->sizeHint().height());
+    EXPECT_LT(tag->height(), row.height() / 2 + 6);
+    row.hide();
     takeToasts();
     row.flip();
     testsupport::spinEvents(0);
