@@ -377,6 +377,37 @@ QString faceOfFirstCharacter(const QLabel *label)
 
 } // namespace
 
+// The engine tiles keep their width and follow one another in a wrapping row, ten pixels apart:
+// all four on one line where they fit, two a line in a narrow panel.
+TEST_F(SettingsWidgetsTest, TheEngineTilesFollowOneAnotherInAWrappingRow)
+{
+    struct Case {
+        int width;
+        QList<int> lines; // the line of each tile
+    };
+    for (const Case &c : { Case{ 800, { 0, 0, 0, 0 } }, Case{ 360, { 0, 0, 1, 1 } } }) {
+        SCOPED_TRACE(c.width);
+        TtsEngineSelector selector(TtsEngineType::edgeTtsV2, {}, {});
+        selector.resize(c.width, selector.heightForWidth(c.width) > 0 ? selector.heightForWidth(c.width) : 300);
+        selector.show();
+        testsupport::spinEvents(0);
+        QList<QRect> placed;
+        for (const TtsEngineSelector::Tile &t : TtsEngineSelector::tiles())
+            placed << selector.tile(t.engine)->geometry();
+        for (int i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].width(), 148) << i;
+            const bool sameLine = i > 0 && c.lines[i] == c.lines[i - 1];
+            if (sameLine) {
+                EXPECT_EQ(placed[i].top(), placed[i - 1].top()) << i;
+                EXPECT_EQ(placed[i].left() - placed[i - 1].right() - 1, 10) << i;
+            } else if (i > 0) {
+                EXPECT_EQ(placed[i].top() - placed[i - 1].bottom() - 1, 10) << i;
+                EXPECT_EQ(placed[i].left(), placed[0].left()) << i;
+            }
+        }
+    }
+}
+
 TEST_F(SettingsWidgetsTest, TheSpeechParameterHeadingDrawsItsSignFromTheEmojiFace)
 {
     TtsParameterSelector selector(0.5, 1, 1, 1, {}, {}, {}, {});

@@ -9,9 +9,9 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "widgets/settings/settings_text.h"
+#include "widgets/wrap_row.h"
 
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -128,9 +128,8 @@ TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<
             .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     column->addWidget(settingsui::label(QStringLiteral("🔧 发音引擎（发音不准可换引擎，推荐使用默认）"),
         settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark), nullptr, true));
-    auto *grid = new QGridLayout;
-    grid->setSpacing(10);
-    int i = 0;
+    // A wrapping row: the tiles keep their width and follow one another, as many a line as fit.
+    auto *row = new WrapRow(10, 10);
     for (const Tile &t : tiles()) {
         auto *tile = new EngineTile(t, t.engine == currentEngine);
         connect(tile, &QAbstractButton::clicked, this, [engine = t.engine, onEngineChanged, onOfflineEngineSelected] {
@@ -143,11 +142,10 @@ TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<
                     onOfflineEngineSelected();
             }
         });
-        grid->addWidget(tile, i / 2, i % 2, Qt::AlignLeft);
+        row->addWidget(tile);
         m_tiles.append(tile);
-        ++i;
     }
-    column->addLayout(grid);
+    column->addWidget(row);
 }
 
 QAbstractButton *TtsEngineSelector::tile(TtsEngineType engine) const
