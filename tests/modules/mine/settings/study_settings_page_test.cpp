@@ -353,6 +353,46 @@ TEST_F(StudySettingsPageTest, ASwitchRowFlipsItsSettingAndShowsTheControllersToa
     EXPECT_TRUE(page->content()->findChild<QWidget *>(QStringLiteral("StudyReminderCard")));
 }
 
+// The reminder card's title and description sit as close as those of the switch rows beside it,
+// and the card is as tall as a row while the reminder is off.
+TEST_F(StudySettingsPageTest, TheReminderCardSetsItsTextsAsTheSwitchRowsDo)
+{
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(2);
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    resizeTo(1280);
+    StudySettingsPage *page = openStudySettings();
+    ASSERT_NE(page, nullptr);
+    testsupport::spinEvents(0);
+    // The gap between the title's and the description's lines, in the window's coordinates.
+    const auto gapOf = [](QWidget *card, const QString &title) {
+        QLabel *heading = nullptr;
+        QLabel *below = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text() == title)
+                heading = label;
+        if (!heading)
+            return -1;
+        const int headingBottom = heading->mapTo(card, QPoint(0, heading->height())).y();
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label != heading && label->isVisibleTo(card) && label->mapTo(card, QPoint()).y() >= headingBottom
+                && (!below || label->mapTo(card, QPoint()).y() < below->mapTo(card, QPoint()).y()))
+                below = label;
+        return below ? below->mapTo(card, QPoint()).y() - headingBottom : -1;
+    };
+    auto *reminder = page->content()->findChild<QWidget *>(QStringLiteral("StudyReminderCard"));
+    ASSERT_NE(reminder, nullptr);
+    SettingsToggleRow *poster = nullptr;
+    for (SettingsToggleRow *r : page->content()->findChildren<SettingsToggleRow *>())
+        if (r->title() == QStringLiteral("显示营销海报"))
+            poster = r;
+    ASSERT_NE(poster, nullptr);
+    const int rowGap = gapOf(poster, QStringLiteral("显示营销海报"));
+    ASSERT_GE(rowGap, 0);
+    EXPECT_EQ(gapOf(reminder, QStringLiteral("学习提醒")), rowGap);
+    EXPECT_EQ(reminder->height(), poster->height());
+}
+
 TEST_F(StudySettingsPageTest, TheTextButtonsCarryTheirIcons)
 {
     StudySettingsController &c = registerController();

@@ -95,14 +95,16 @@ public:
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         row->addWidget(new SettingsGlyphTile(Icons::alarm));
+        // Title and description as every switch row of the page sets them.
         auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
         texts->addWidget(settingsui::label(QStringLiteral("学习提醒"), settingsui::font(15, QFont::Bold),
                                            settingsui::titleColour(dark)));
         texts->addWidget(settingsui::label(QStringLiteral("每天定时提醒学习，用有趣的文案激励您坚持"),
                                            settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true));
         row->addLayout(texts, 1);
         m_switch = new SettingsSwitch(false);
-        row->addWidget(m_switch);
+        row->addWidget(m_switch, 0, Qt::AlignVCenter);
         column->addLayout(row);
 
         m_timeRow = new QWidget;
