@@ -17,6 +17,17 @@ namespace {
 // it already listens for scale changes.
 constexpr const char *kAppFontBasePx = "_appFontBasePx";
 constexpr const char *kAppFontFollows = "_appFontFollows";
+// On a widget whose font code set at a pixel size of its own: that size before the scale, and the
+// size the last scale change gave it (a different size was set again since, at the scale then).
+constexpr const char *kSetFontBasePx = "_appFontSetBasePx";
+constexpr const char *kSetFontShownPx = "_appFontSetShownPx";
+
+// The scale the fonts on screen were set at.
+qreal &shownScale()
+{
+    static qreal shown = 1;
+    return shown;
+}
 } // namespace
 
 QStringList AppFont::families()
@@ -113,6 +124,35 @@ void AppFont::setScaledFont(QWidget *widget, QFont font, qreal pixelSize)
 void AppFont::setScaledFont(QWidget *widget, qreal pixelSize, int weight)
 {
     setScaledFont(widget, font(pixelSize, weight), pixelSize);
+}
+
+void AppFont::followScale()
+{
+    const qreal from = shownScale();
+    const qreal to = scale();
+    shownScale() = to;
+    if (from == to || from <= 0 || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *w : QApplication::allWidgets()) {
+        // Fonts of `setScaledFont` follow on their own; inherited ones follow their parent's.
+        if (!w->testAttribute(Qt::WA_SetFont) || unscaledPixelSize(w) > 0)
+            continue;
+        QFont f = w->font();
+        const int shown = f.pixelSize();
+        if (!(f.resolveMask() & QFont::SizeResolved) || shown <= 0)
+            continue;
+        const QVariant passed = w->property(kSetFontShownPx);
+        const qreal base = passed.isValid() && passed.toInt() == shown ? w->property(kSetFontBasePx).toReal()
+                                                                         : shown / from;
+        const int next = std::max(1, qRound(base * to));
+        w->setProperty(kSetFontBasePx, base);
+        w->setProperty(kSetFontShownPx, next);
+        if (next == shown)
+            continue;
+        f.setPixelSize(next);
+        w->setFont(f);
+        w->updateGeometry();
+    }
 }
 
 qreal AppFont::unscaledPixelSize(const QWidget *widget)

@@ -41,6 +41,10 @@ public:
     /// scale changes, so a widget with a fixed size of its own follows the scale too.
     static void setScaledFont(QWidget *widget, QFont font, qreal pixelSize);
     static void setScaledFont(QWidget *widget, qreal pixelSize, int weight = QFont::Normal);
+    /// After a scale change, before anything hears of it: every font code gave a widget at a pixel
+    /// size of its own (at the scale then in use) is given that size at the new scale, so a text
+    /// follows the scale while it shows however its font was set.
+    static void followScale();
     /// The size `setScaledFont` keeps for `widget` before the scale, or 0 for none.
     static qreal unscaledPixelSize(const QWidget *widget);
 };

@@ -1,5 +1,6 @@
 #include "design/theme_watch.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/scaled_css.h"
 
@@ -140,5 +141,7 @@ void ThemeWatch::notifyThemeChanged()
 
 void ThemeWatch::notifyTextScaleChanged()
 {
+    // First: a listener that sets a font at the new scale must not find it scaled again.
+    AppFont::followScale();
     textScaleSignal()->notify();
 }

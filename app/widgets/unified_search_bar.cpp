@@ -1,5 +1,7 @@
 #include "widgets/unified_search_bar.h"
 
+#include "design/app_font.h"
+
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -296,9 +298,8 @@ void UnifiedSearchBar::syncButtons()
 void UnifiedSearchBar::restyle()
 {
     QFont f = font();
-    f.setPixelSize(16);
     f.setWeight(QFont::Medium);
-    m_field->setFont(f);
+    AppFont::setScaledFont(m_field, f, 16);
     applyFieldColours(m_field);
     update();
 }

@@ -205,3 +205,42 @@ TEST_F(AppFontScale, EveryFontFollowsTheServiceScale)
     EXPECT_EQ(QApplication::font().pixelSize(), 14);
     EXPECT_EQ(own.font().pixelSize(), 10);
 }
+
+// A font a widget was given at a size of its own, however it was made (the app's font at the scale
+// in use, a fixed size), follows every later scale change while the widget shows, without drift
+// over changes and without being scaled again by a listener that sets it at the new scale.
+TEST_F(AppFontScale, AFontSetAtTheScaleInUseFollowsLaterChanges)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    testsupport::spinEvents(0);
+    QWidget page;
+    auto *field = new QLabel(QStringLiteral("搜索文章..."), &page);
+    field->setFont(AppFont::font(15));
+    auto *fixed = new QLabel(QStringLiteral("选择词书"), &page);
+    QFont sixteen = fixed->font();
+    sixteen.setPixelSize(16);
+    fixed->setFont(sixteen);
+    auto *rebuilt = new QLabel(QStringLiteral("重试"), &page);
+    rebuilt->setFont(AppFont::font(13));
+    ThemeWatch::onTextScaleChanged(rebuilt, [rebuilt] { rebuilt->setFont(AppFont::font(13)); });
+    auto *inside = new QLabel(QStringLiteral("子"), field);
+    page.show();
+
+    runTask(fonts.setFontSizeValue(1.6));
+    EXPECT_EQ(field->font().pixelSize(), 24);
+    EXPECT_EQ(fixed->font().pixelSize(), 26);
+    EXPECT_EQ(rebuilt->font().pixelSize(), 21);
+    EXPECT_EQ(inside->font().pixelSize(), 24) << "a child takes its parent's font";
+
+    // Built at the larger step, then back: the size the code gave is taken as made at that step.
+    auto *late = new QLabel(QStringLiteral("输入验证码"), &page);
+    late->setFont(AppFont::font(15));
+    ASSERT_EQ(late->font().pixelSize(), 24);
+
+    for (const qreal step : { 0.75, 1.15, 1.6, 1.0 })
+        runTask(fonts.setFontSizeValue(step));
+    EXPECT_EQ(field->font().pixelSize(), 15);
+    EXPECT_EQ(fixed->font().pixelSize(), 16);
+    EXPECT_EQ(rebuilt->font().pixelSize(), 13);
+    EXPECT_EQ(late->font().pixelSize(), 15);
+}

@@ -3,10 +3,13 @@
 #include "design/text_paint.h"
 #include "widgets/elided_text.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
@@ -265,14 +268,32 @@ QStringList textFitFaults(QWidget *root)
 QHash<QString, QList<int>> textSizes(QWidget *root)
 {
     QHash<QString, QList<int>> sizes;
+    QSet<const QWidget *> measured;
     for (const ShownText &shown : shownTexts(root)) {
         // A letter painted inside artwork (an avatar's initial, a count on a badge) keeps to the
         // artwork's size, not the text's.
+        measured.insert(shown.widget);
         const bool painted = !qobject_cast<const QLabel *>(shown.widget) && !qobject_cast<const ElidedText *>(shown.widget);
         if (painted && shown.text.trimmed().size() == 1)
             continue;
         if (!shown.artwork && shown.pixelSize > 0)
             sizes[describe(shown.widget, shown.text)].append(shown.pixelSize);
+    }
+    // What the style draws of text fields and buttons in their own font: the typed text, or the
+    // hint while a field is empty, and a button's label.
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (measured.contains(widget) || !widget->isVisibleTo(root) || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        QString text;
+        if (auto *field = qobject_cast<const QLineEdit *>(widget))
+            text = field->text().isEmpty() ? field->placeholderText() : field->text();
+        else if (auto *area = qobject_cast<const QPlainTextEdit *>(widget))
+            text = area->toPlainText().isEmpty() ? area->placeholderText() : area->toPlainText().section(QLatin1Char('\n'), 0, 0);
+        else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text = button->text();
+        if (text.trimmed().isEmpty() || isIconGlyph(text))
+            continue;
+        sizes[describe(widget, text)].append(QFontInfo(widget->font()).pixelSize());
     }
     return sizes;
 }

@@ -61,7 +61,6 @@ const QHash<QString, const char *> &knownScaleFaults()
     static const QHash<QString, const char *> known{
         { Routes::dev, "section titles and fields of fixed pixel sizes" },
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
-        { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
     };

@@ -1,5 +1,6 @@
 #include "modules/retrieve_password/forgot_password_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/divider_line.h"
@@ -17,6 +18,7 @@
 #include "widgets/unified_app_bar.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -67,9 +69,8 @@ QLabel *forgotPasswordPageLabel(
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
-    f.setPixelSize(size);
     f.setBold(bold);
-    l->setFont(f);
+    AppFont::setScaledFont(l, f, size);
     ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     l->setAlignment(align);
     l->setWordWrap(true);
@@ -141,7 +142,13 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     auto *content = new QWidget;
     auto *centre = new QVBoxLayout(content);
     centre->setContentsMargins(16, 16, 16, 32);
-    centre->addWidget(m_card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred between stretches, not by alignment: a column sizes an aligned card for its own width,
+    // short of what the card's wrapped texts need at the card's narrower width.
+    auto *across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(m_card);
+    across->addStretch(1);
+    centre->addLayout(across);
     centre->addStretch(1);
     column->addWidget(new AccountScrollArea(content), 1);
     auto *layout = new QVBoxLayout(this);

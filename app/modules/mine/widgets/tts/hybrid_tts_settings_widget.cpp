@@ -1,6 +1,7 @@
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 
 #include "base/failure_text.h"
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -190,6 +191,8 @@ HybridTtsSettingsWidget::HybridTtsSettingsWidget(QWidget *parent) : QWidget(pare
     auto *reset = new QPushButton(QStringLiteral("恢复默认设置"));
     reset->setIcon(AppIcon::icon(Icons::restore, DesignTokens::primary()));
     reset->setObjectName(QStringLiteral("TtsResetButton"));
+    // Its own size: a styled button keeps the size it inherited when polished, through scale changes.
+    AppFont::setScaledFont(reset, AppFont::basePixelSize);
     reset->setMinimumHeight(40);
     reset->setCursor(Qt::PointingHandCursor);
     reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
