@@ -62,7 +62,6 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::dev, "section titles and fields of fixed pixel sizes" },
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
-        { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
     };
     return known;
 }

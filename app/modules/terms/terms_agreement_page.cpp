@@ -1,5 +1,6 @@
 #include "modules/terms/terms_agreement_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
@@ -37,7 +38,7 @@ QFont pageFont(qreal pixelSize, int weight = QFont::Normal)
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
-    font.setPixelSize(qRound(pixelSize));
+    font.setPixelSize(AppFont::scaledPixels(pixelSize));
     font.setWeight(QFont::Weight(weight));
     return font;
 }

@@ -1,9 +1,11 @@
 #include "config/server_config.h"
+#include "design/design_scheme.h"
 #include "framework/clock.h"
 #include "global/services/app_badge_service.h"
 #include "modules/splash/pages_fixture.h"
 #include "modules/terms/terms_agreement_controller.h"
 #include "modules/terms/views/agreement_row.h"
+#include "modules/terms/views/gradient_title.h"
 #include "modules/webview/web_view_page.h"
 #include "support/doubles/fake_notification_permission.h"
 #include "support/layout_probe.h"
@@ -216,5 +218,41 @@ TEST_F(TermsAgreementTest, EveryCardTextShowsWholeAtEveryWidth)
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
             render(QStringLiteral("terms_%1_%2").arg(size.width()).arg(dark ? "dark" : "light"));
         }
+    }
+}
+
+// The welcome title is drawn whole inside its column at the largest text step, smaller where its
+// natural width is more than the column has, and at its natural size where it fits.
+TEST(GradientTitleTest, TheTitleIsDrawnWholeInsideItsColumnAtEveryStep)
+{
+    struct Step {
+        qreal scale;
+        int width;
+    };
+    for (const Step step : { Step{ 1.0, 380 }, Step{ 1.6, 380 }, Step{ 1.6, 900 } }) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2 px").arg(step.scale).arg(step.width).toStdString());
+        struct ScaleGuard {
+            explicit ScaleGuard(qreal s) { DesignScheme::setFontScale(this, s); }
+            ~ScaleGuard() { DesignScheme::clearFontScale(this); }
+        } guard(step.scale);
+        GradientTitle title(QStringLiteral("欢迎使用Zorvik"), 40);
+        title.resize(step.width, title.sizeHint().height());
+        QImage image(title.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        title.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_GT(left, 1);
+        EXPECT_LT(right, image.width() - 2);
+        const int natural = title.sizeHint().width() - 8;
+        if (natural + 8 <= step.width)
+            EXPECT_GE(right - left + 2, natural * 9 / 10) << "shrunk though it fits";
     }
 }

@@ -1,5 +1,6 @@
 #include "modules/terms/views/agreement_row.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
@@ -27,6 +28,10 @@ AgreementRow::AgreementRow(Actions actions, QWidget *parent) : QWidget(parent), 
     m_fill.setDuration(toggleMs);
     connect(&m_fill, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 void AgreementRow::setChecked(bool checked, bool animate)
@@ -54,7 +59,7 @@ QFont AgreementRow::textFont() const
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
-    font.setPixelSize(textSize);
+    font.setPixelSize(AppFont::scaledPixels(textSize));
     return font;
 }
 

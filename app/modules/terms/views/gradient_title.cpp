@@ -1,5 +1,6 @@
 #include "modules/terms/views/gradient_title.h"
 
+#include "design/app_font.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,18 +8,24 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 GradientTitle::GradientTitle(const QString &text, int pixelSize, QWidget *parent)
     : QWidget(parent), m_text(text), m_pixelSize(pixelSize)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 QFont GradientTitle::titleFont() const
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
-    font.setPixelSize(m_pixelSize);
+    font.setPixelSize(AppFont::scaledPixels(m_pixelSize));
     font.setWeight(QFont::Bold);
     return font;
 }
@@ -33,7 +40,12 @@ void GradientTitle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont font = titleFont();
+    QFont font = titleFont();
+    // A title wider than its column at a large text step is drawn smaller, whole, not cut at both ends.
+    const qreal room = this->width() - 8;
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_text);
+    if (natural > room && room > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * room / natural)));
     const QFontMetricsF metrics(font);
     const qreal width = metrics.horizontalAdvance(m_text);
     const qreal x = (this->width() - width) / 2;

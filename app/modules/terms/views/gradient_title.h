@@ -10,7 +10,8 @@ public:
 
     QString text() const { return m_text; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    /// Its height: narrower than its text, it draws the text smaller.
+    QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "modules/terms/views/notice_card.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
@@ -22,9 +23,8 @@ QLabel *noticeCardLabel(const QString &text, int size, int weight, const QColor 
     auto *l = new QLabel(text);
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
-    font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
-    l->setFont(font);
+    AppFont::setScaledFont(l, font, size);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     QPalette palette = l->palette();
