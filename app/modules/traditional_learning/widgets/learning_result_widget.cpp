@@ -13,6 +13,7 @@
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/scroll_places.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
@@ -178,6 +179,8 @@ void LearningResultWidget::_chooseLayout(int windowWidth, int ownWidth)
 void LearningResultWidget::_rebuild()
 {
     m_wideFrame = nullptr;
+    // Built again in place, it shows where the learner had scrolled to.
+    const QList<int> places = ScrollPlaces::of(m_content);
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->hide();
@@ -195,6 +198,7 @@ void LearningResultWidget::_rebuild()
     content->cast(bar, ResultBottomBar::radius,
         { BoxShadow{ DesignTokens::getThemeShadowColor(DesignTokens::isDark()), 20, { 0, -4 }, 0 } });
     layout()->addWidget(m_content);
+    ScrollPlaces::restore(m_content, places);
 }
 
 QList<QWidget *> LearningResultWidget::_buildSections(int gap)

@@ -10,6 +10,7 @@
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/scroll_places.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
@@ -107,6 +108,8 @@ bool TraditionalLearningWidget::eventFilter(QObject *watched, QEvent *event)
 
 void TraditionalLearningWidget::_rebuild()
 {
+    // Built again in place, it shows where the learner had scrolled to.
+    const QList<int> places = ScrollPlaces::of(m_content);
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->hide();
@@ -156,6 +159,7 @@ void TraditionalLearningWidget::_rebuild()
         root->addLayout(centre, 1);
     }
     layout()->addWidget(m_content);
+    ScrollPlaces::restore(m_content, places);
 }
 
 QWidget *TraditionalLearningWidget::_buildQuestionSection()

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "design/app_font.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 #include "global/services/font_size_service.h"
@@ -661,4 +662,44 @@ TEST_F(TraditionalPageTest, TheResultPageFitsTheWindowWidth)
         closeWindow();
     }
     testsupport::runTask(fonts.setFontSizeValue(1.0));
+}
+
+// A theme switch builds the question and the result again in the new colours: each shows where the
+// learner had scrolled to, not its top.
+TEST_F(TraditionalPageTest, AThemeSwitchKeepsWhereTheLearnerScrolledTo)
+{
+    serveWords(richWords());
+    server->on("GET", QStringLiteral("/api/morph/smart-analysis"), testsupport::Response::neverAnswer());
+    server->on("POST", QStringLiteral("/api/word-pronunciations/word/query"), testsupport::Response::neverAnswer());
+    openPage(QSize(700, 420));
+    const auto scrolledBar = [this]() -> QScrollBar * {
+        for (QAbstractScrollArea *area : page()->view()->findChildren<QAbstractScrollArea *>())
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 40)
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    for (const bool result : { false, true }) {
+        SCOPED_TRACE(result ? "result" : "question");
+        if (result) {
+            ASSERT_TRUE(click(QStringLiteral("option_1")));
+            ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+            step(700);
+            settle();
+            ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        }
+        QScrollBar *bar = scrolledBar();
+        ASSERT_NE(bar, nullptr) << "the view is taller than the window";
+        const int place = bar->maximum() / 2;
+        bar->setValue(place);
+        setDark(!DesignTokens::isDark());
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+        QScrollBar *after = scrolledBar();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, bar) << "built again";
+        EXPECT_EQ(after->value(), place);
+    }
+    closeWindow();
 }
