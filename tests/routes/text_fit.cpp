@@ -2,6 +2,7 @@
 
 #include "design/text_paint.h"
 #include "widgets/elided_text.h"
+#include "widgets/glyph_icon.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -237,6 +238,20 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
 QStringList textFitFaults(QWidget *root)
 {
     QStringList faults;
+    // A tile that holds one icon between even margins stays square beside a text grown with the step.
+    for (const QWidget *tile : root->findChildren<QWidget *>()) {
+        const QList<QWidget *> inside = tile->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        if (inside.size() != 1 || !qobject_cast<const GlyphIcon *>(inside.first()) || !tile->layout()
+            || !tile->isVisibleTo(root))
+            continue;
+        const QMargins m = tile->layout()->contentsMargins();
+        if (m.left() != m.top() || m.left() != m.right() || m.left() != m.bottom() || m.left() == 0)
+            continue;
+        if (qAbs(tile->width() - tile->height()) > 2)
+            faults.append(describe(tile, QStringLiteral("(icon tile)")) + QStringLiteral(" is %1x%2, not square")
+                              .arg(tile->width())
+                              .arg(tile->height()));
+    }
     const QList<ShownText> texts = shownTexts(root, &faults);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         for (qsizetype j = i + 1; j < texts.size(); ++j) {

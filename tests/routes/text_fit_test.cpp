@@ -5,13 +5,16 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/icons.h"
 #include "design/text_paint.h"
 #include "global/services/font_size_service.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/views/home_banner_section.h"
 #include "text_fit.h"
 #include "widgets/elided_text.h"
+#include "widgets/glyph_icon.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -86,6 +89,29 @@ struct FitCase {
     std::function<void(QWidget *root)> plant;
     const char *fault; // a part of the one line expected, or null for none
 };
+
+} // namespace
+
+namespace {
+
+/// A row of a tile holding one icon between even margins beside two lines of text, the tile
+/// centred or left to the row's height.
+void iconTileBesideText(QWidget *root, bool centred)
+{
+    auto *row = new QWidget(root);
+    row->setGeometry(10, 10, 300, 90);
+    auto *h = new QHBoxLayout(row);
+    auto *tile = new QWidget;
+    auto *inside = new QHBoxLayout(tile);
+    inside->setContentsMargins(6, 6, 6, 6);
+    inside->addWidget(new GlyphIcon(Icons::book, 20, Qt::black));
+    if (centred)
+        h->addWidget(tile, 0, Qt::AlignVCenter);
+    else
+        h->addWidget(tile);
+    auto *text = new QLabel(QStringLiteral("已完成\n0/69"));
+    h->addWidget(text, 1);
+}
 
 } // namespace
 
@@ -230,6 +256,10 @@ TEST(TextFitCheckTest, FindsEachPlantedFaultAndPassesTheRest)
                     { { QStringLiteral("听力训练"), { 0, 40, 100, 24 } },
                         { {}, { 150, 30, 60, 60 }, false, false, true } });
             },
+            nullptr },
+        { "an icon tile stretched beside a taller text", [](QWidget *root) { iconTileBesideText(root, false); },
+            "not square" },
+        { "an icon tile centred beside a taller text", [](QWidget *root) { iconTileBesideText(root, true); },
             nullptr },
         { "a label laid over a widget's painted icon",
             [](QWidget *root) {

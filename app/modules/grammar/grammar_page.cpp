@@ -217,7 +217,8 @@ QWidget *GrammarPage::_buildStatCard(const QString &label, const QString &value,
     auto *ih = new QHBoxLayout(iconBox);
     ih->setContentsMargins(6, 6, 6, 6);
     ih->addWidget(new GlyphIcon(icon, desktop ? 24 : 20, colour));
-    h->addWidget(iconBox);
+    // Square beside the two lines of text, however tall they grow.
+    h->addWidget(iconBox, 0, Qt::AlignVCenter);
     auto *v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(GrammarKit::label(label, desktop ? 13 : 12, QFont::Normal, DesignTokens::secondaryText(dark), false));

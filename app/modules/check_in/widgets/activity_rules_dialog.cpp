@@ -50,7 +50,7 @@ QWidget *section(
     auto *head = PlainUi::hbox(nullptr, 10);
     auto *badge = PlainUi::panel(withOpacity(colour, 0.15), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(badge)->addWidget(new GlyphIcon(icon, 18, colour));
-    head->addWidget(badge);
+    head->addWidget(badge, 0, Qt::AlignVCenter);
     head->addWidget(headingLabel(title, 15), 1);
     column->addLayout(head);
     QLabel *body = PlainUi::label(text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text, 13, QFont::Normal,
@@ -75,8 +75,9 @@ void paintCard(QWidget *w)
 QHBoxLayout *header(QWidget *owner, QWidget *leading, const QString &title)
 {
     auto *row = PlainUi::hbox(nullptr, 10);
+    // The badge stays square beside a title grown with the text step.
     if (leading)
-        row->addWidget(leading);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
     QLabel *t = headingLabel(title, 18);
     t->setObjectName(QStringLiteral("dialogTitle"));
     row->addWidget(t, 1);

@@ -119,7 +119,8 @@ QWidget *MyAudioPage::_buildSimpleHeader(bool dark, int count)
     const QColor primary = DesignTokens::primary();
     auto *circle = PlainUi::panel(withOpacity(primary, 0.12), 24, QBoxLayout::LeftToRight, QMargins(12, 12, 12, 12));
     PlainUi::boxOf(circle)->addWidget(new GlyphIcon(Icons::mic, 24, primary));
-    row->addWidget(circle);
+    // A circle: the row would stretch it to the texts' height beside it.
+    row->addWidget(circle, 0, Qt::AlignVCenter);
     auto *texts = PlainUi::vbox(nullptr, 4);
     QLabel *title
         = PlainUi::label(QStringLiteral("已保存 %1 条语音").arg(count), 17, QFont::Bold, settingsui::titleColour(dark));
