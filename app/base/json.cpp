@@ -3,12 +3,19 @@
 #include "base/json_elements.h"
 #include "base/outside_json.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
 QString toQString(const std::string &utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // The decoder makes room for one unit per byte: Cyrillic text would keep twice its room,
+    // Chinese three times, in every record read from an answer.
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
 }
 
 std::string toStdString(const QString &text)
@@ -161,6 +168,31 @@ std::optional<QString> asText(const Json &obj, const char *key)
     if (!v)
         return std::nullopt;
     return textForm(*v);
+}
+
+QString shared(QString value)
+{
+    // Few and short: what is kept costs a few kilobytes a thread. Once full it starts again, so
+    // the values of the answer being read win their place.
+    constexpr qsizetype kLongest = 32;
+    constexpr qsizetype kMost = 64;
+    // An empty text holds nothing of its own (and a null one must stay null).
+    if (value.isEmpty() || value.size() > kLongest)
+        return value;
+    thread_local QSet<QString> kept;
+    if (const auto found = kept.constFind(value); found != kept.constEnd())
+        return *found;
+    if (kept.size() >= kMost)
+        kept.clear();
+    kept.insert(value);
+    return value;
+}
+
+std::optional<QString> shared(std::optional<QString> value)
+{
+    if (value)
+        return shared(std::move(*value));
+    return value;
 }
 
 QStringList textList(const Json &obj, const char *key)

@@ -20,6 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Kept at its length: no spare room, so records read from a large answer hold only their text.
 QString toQString(const std::string &utf8);
 std::string toStdString(const QString &text);
 
@@ -50,6 +51,12 @@ std::optional<QString> asText(const Json &obj, const char *key);
 /// A string as it is, any other value as its JSON text (15 → "15", 2.0 → "2.0", true → "true");
 /// "<nested too deep>" for a value nested deeper than outside JSON may be.
 QString textForm(const Json &value);
+
+/// `value`, or an equal short text read before on this thread, which it then shares (QString shares
+/// its characters): for members of few values (a part of speech, a kind, a mode), so the thousands
+/// of records of a large answer hold one copy instead of one each. Only a few texts are kept.
+QString shared(QString value);
+std::optional<QString> shared(std::optional<QString> value);
 
 /// An array of strings; absent → empty.
 QStringList textList(const Json &obj, const char *key);

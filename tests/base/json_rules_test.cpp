@@ -146,3 +146,52 @@ TEST(JsonRules, TextFormsAndNumberWriting)
     EXPECT_TRUE(jsonwrite::number(std::nullopt).is_null());
     EXPECT_EQ(jsonwrite::real(12).dump(), "12.0");
 }
+
+TEST(JsonRules, TextsReadFromJsonKeepNoSpareRoom)
+{
+    // One UTF-16 unit per character, whatever the bytes per character in UTF-8.
+    struct Case {
+        const char *utf8;
+        qsizetype units;
+    } cases[] = {
+        { "word", 4 },
+        { "карова", 6 },
+        { "拼写错误：应为 о", 9 },
+        { "слóво 🙂", 8 },
+        { "", 0 },
+    };
+    for (const Case &c : cases) {
+        const Json obj = { { "t", c.utf8 } };
+        const QString read = jsonread::text(obj, "t");
+        EXPECT_EQ(read, QString::fromUtf8(c.utf8)) << c.utf8;
+        EXPECT_EQ(read.size(), c.units) << c.utf8;
+        EXPECT_LE(read.capacity(), read.size()) << c.utf8;
+        EXPECT_LE(toQString(c.utf8).capacity(), c.units) << c.utf8;
+    }
+}
+
+TEST(JsonRules, EqualShortTextsOfFewValuesAreHeldOnce)
+{
+    const QString first = jsonread::shared(QString::fromUtf8("существительное"));
+    const QString again = jsonread::shared(QString::fromUtf8("существительное"));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again.constData(), first.constData()) << "an equal text read again shares the first";
+    const QString other = jsonread::shared(QStringLiteral("verb"));
+    EXPECT_NE(other.constData(), first.constData());
+
+    // Long texts are not kept; null and empty stay as they came.
+    const QString longOne = jsonread::shared(QString(200, QLatin1Char('x')));
+    const QString longAgain = jsonread::shared(QString(200, QLatin1Char('x')));
+    EXPECT_NE(longOne.constData(), longAgain.constData());
+    EXPECT_TRUE(jsonread::shared(QString()).isNull());
+    const QString empty = jsonread::shared(QString(QLatin1String("")));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_FALSE(jsonread::shared(std::optional<QString>()).has_value());
+
+    // Past the few it keeps, later texts still share among themselves.
+    for (int i = 0; i < 500; ++i)
+        jsonread::shared(QStringLiteral("kind%1").arg(i));
+    const QString late = jsonread::shared(QStringLiteral("late"));
+    EXPECT_EQ(jsonread::shared(QStringLiteral("late")).constData(), late.constData());
+}
