@@ -152,6 +152,37 @@ qsizetype itemCount(const Json &array)
     return qsizetype(array.size());
 }
 
+namespace {
+
+/// Fills the arrays of `copy` that stand for items in `original`; as deep as outside JSON goes.
+void fillStandingArrays(Json &copy, const Json &original, int depth)
+{
+    if (depth > maxJsonDepth)
+        return;
+    if (const JsonElements *elements = JsonElements::standingFor(original)) {
+        copy = Json::array();
+        copy.get_ref<Json::array_t &>().reserve(std::size_t(elements->size()));
+        for (qsizetype i = 0; i < elements->size(); ++i)
+            copy.push_back(elements->at(i));
+        return;
+    }
+    if (!original.is_structured())
+        return;
+    auto into = copy.begin();
+    for (auto from = original.begin(); from != original.end(); ++from, ++into)
+        fillStandingArrays(*into, *from, depth + 1);
+}
+
+} // namespace
+
+Json whole(const Json &value)
+{
+    Json copy = value;
+    if (JsonElements::anyStanding())
+        fillStandingArrays(copy, value, 0);
+    return copy;
+}
+
 QString textForm(const Json &value)
 {
     if (value.is_string())
@@ -202,13 +233,14 @@ QStringList textList(const Json &obj, const char *key)
         return {};
     if (!v->is_array())
         mismatch(key, "an array", *v);
+    // Walked item by item: the list may be the one a large answer keeps out of its tree.
     QStringList out;
-    out.reserve(qsizetype(v->size()));
-    for (const Json &item : *v) {
+    out.reserve(itemCount(*v));
+    forEachItem(*v, [&out, key](const Json &item) {
         if (!item.is_string())
             mismatch(key, "an array of strings", item);
         out.append(toQString(item.get_ref<const std::string &>()));
-    }
+    });
     return out;
 }
 

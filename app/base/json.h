@@ -83,6 +83,9 @@ template <> Json as<Json>(const Json &value, const char *what);
 void forEachItem(const Json &array, const std::function<void(const Json &item)> &read);
 /// How many items forEachItem hands on.
 qsizetype itemCount(const Json &array);
+/// A copy of `value` as the whole text reads it: an array within it that stands for the items of a
+/// large answer (JsonElements) holds them. For a reader that keeps a part of an answer as a tree.
+Json whole(const Json &value);
 
 /// A record read by `T::fromJson` when present; absent → nullopt.
 template <class T>

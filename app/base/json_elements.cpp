@@ -137,7 +137,8 @@ std::optional<JsonElements::Split> JsonElements::splitLargestArray(const QByteAr
     if (!withinOutsideBounds(text) || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     const std::optional<Largest> largest = findLargestArray(text);
-    if (!largest || (largest->close - largest->open) * 2 < text.size())
+    // Smaller, its items as trees would cost less than the copy of the rest taken below.
+    if (!largest || (largest->close - largest->open) * 4 < text.size())
         return std::nullopt;
     auto elements = std::make_shared<JsonElements>();
     elements->m_text = body;
@@ -178,6 +179,11 @@ Json JsonElements::at(qsizetype index) const
     if (item.is_discarded())
         throw JsonDecodeError("array item " + std::to_string(index) + ": " + why);
     return item;
+}
+
+bool JsonElements::anyStanding()
+{
+    return t_array != nullptr;
 }
 
 const JsonElements *JsonElements::standingFor(const Json &array)

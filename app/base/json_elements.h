@@ -31,9 +31,9 @@ public:
     static constexpr std::size_t minItems = 64;
 
     /// `body` split at its largest array when that array is a member (through members only) of the
-    /// outermost object, holds at least half the text and minItems items; nothing otherwise, or when any part of the
-    /// text would not parse whole as outside JSON (parseOutsideJson: malformed, too deep, too many
-    /// values), so what the reader gets reads as the whole text would.
+    /// outermost object, holds at least a quarter of the text and minItems items; nothing otherwise, or when any part
+    /// of the text would not parse whole as outside JSON (parseOutsideJson: malformed, too deep, too many values), so
+    /// what the reader gets reads as the whole text would.
     static std::optional<Split> splitLargestArray(const QByteArray &body);
 
     qsizetype size() const { return qsizetype(m_ranges.size()); }
@@ -44,6 +44,8 @@ public:
 
     /// The elements `array` stands for on this thread (see Scope), or nullptr.
     static const JsonElements *standingFor(const Json &array);
+    /// Whether any array stands for elements on this thread.
+    static bool anyStanding();
 
     /// While it lives, the emptied array at `path` in `rest` stands for `elements` in the reads of
     /// this thread.

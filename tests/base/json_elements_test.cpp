@@ -55,6 +55,10 @@ TEST(JsonElementsTest, TheLargestMemberArrayIsReadItemByItemAsTheWholeTextReads)
         { "blanks around", "{ \"data\" :\r\n [\n\t" + repeated("{\"a\":\"" + pad + "\"}", n, "\n ,\t") + "\n ] }",
             { "data" } },
         { "escaped texts", R"({"data":[)" + repeated(R"("\u0434\"ом\\")", n) + "]}", { "data" } },
+        // As one tree the items would cost more than the copy of the rest that splitting takes.
+        { "a third of the text",
+            R"({"text":")" + std::string(2 * (n * 10 + 10), 'x') + R"(","data":[)" + repeated(R"({"w":"a"})", n) + "]}",
+            { "data" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +104,34 @@ TEST(JsonElementsTest, TextThatWouldNotReadWholeOrGainsNothingIsNotSplit)
         SCOPED_TRACE(text.substr(0, 40) + "…" + text.substr(text.size() - 40));
         EXPECT_FALSE(JsonElements::splitLargestArray(QByteArray::fromStdString(text)));
     }
+}
+
+TEST(JsonElementsTest, APartOfTheAnswerKeptAsATreeHoldsTheItemsItsArrayStandsFor)
+{
+    const int n = int(JsonElements::minItems);
+    const std::string text = R"({"code":200,"extra":{"kind":"alt","list":[)" + repeated(R"({"t":"房子","s":0.5})", n)
+        + R"(],"after":[1]},"data":{"translatedText":"x"}})";
+    const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(QByteArray::fromStdString(text));
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->path, (std::vector<std::string>{ "extra", "list" }));
+    const Json whole = parseOutsideJson(text);
+    {
+        const JsonElements::Scope scope(split->rest, split->path, split->elements.get());
+        EXPECT_EQ(jsonread::whole(split->rest.at("extra")), whole.at("extra"));
+        EXPECT_EQ(jsonread::whole(split->rest.at("data")), whole.at("data"));
+    }
+    // Without the scope the emptied array is what there is.
+    EXPECT_TRUE(jsonread::whole(split->rest.at("extra")).at("list").empty());
+
+    // A list of texts read by its reader of lists.
+    const std::string texts = R"({"data":{"score":1,"suggestions":[)" + repeated(R"("多读")", n) + "]}}";
+    const std::optional<JsonElements::Split> textSplit
+        = JsonElements::splitLargestArray(QByteArray::fromStdString(texts));
+    ASSERT_TRUE(textSplit);
+    const JsonElements::Scope scope(textSplit->rest, textSplit->path, textSplit->elements.get());
+    const QStringList suggestions = jsonread::textList(textSplit->rest.at("data"), "suggestions");
+    EXPECT_EQ(suggestions.size(), n);
+    EXPECT_EQ(suggestions.last(), QStringLiteral("多读"));
 }
 
 struct PageItem {
