@@ -214,7 +214,11 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
                         read.entries->insert(*queryWord, keep());
-                    read.items.append(SearchResultItem::fromJson(fields));
+                    SearchResultItem item = SearchResultItem::fromJson(fields);
+                    // The same text as the cache's key: held once for both.
+                    if (queryWord)
+                        item.queryWord = *queryWord;
+                    read.items.append(std::move(item));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
                 }
