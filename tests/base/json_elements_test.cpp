@@ -3,6 +3,8 @@
 #include "base/http_fixture.h"
 
 #include "base/json_elements.h"
+#include "base/log_mask.h"
+#include "base/model/learning_words_response.h"
 #include "base/outside_json.h"
 #include "support/resident_memory.h"
 
@@ -132,6 +134,35 @@ TEST(JsonElementsTest, APartOfTheAnswerKeptAsATreeHoldsTheItemsItsArrayStandsFor
     const QStringList suggestions = jsonread::textList(textSplit->rest.at("data"), "suggestions");
     EXPECT_EQ(suggestions.size(), n);
     EXPECT_EQ(suggestions.last(), QStringLiteral("多读"));
+}
+
+TEST(JsonElementsTest, TheLogLinesOfAnAnswerReadItemByItemReadAsTheWholeTextsDo)
+{
+    const int n = int(JsonElements::minItems);
+    // Secrets inside the items are masked there as in the whole; a list of texts, and an answer
+    // whose lines are cut inside the list or hold all of it.
+    const std::string word = R"({"wordId":"w1","word":"слово","email":"learner@example.com","tags":["a","b"]})";
+    const std::string texts[] = {
+        R"({"code":2000,"data":{"totalCount":5,"words":[)" + repeated(word, 4 * n) + "]}}",
+        R"({"code":2000,"data":{"hint":"x","words":[)" + repeated(R"("多读")", n) + R"(],"after":{"k":1}}})",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const std::optional<JsonElements::Split> split
+            = JsonElements::splitLargestArray(QByteArray::fromStdString(text));
+        ASSERT_TRUE(split);
+        const Json whole = parseOutsideJson(text);
+        const auto lines = [](const Json &value) {
+            return QStringList{ boundedDump(value), maskedDump(value), maskedHead(value, 200), maskedHead(value, 20000),
+                learningLogExcerpt(value), learningLogExcerpt(value.at("data"), 5000) };
+        };
+        const QStringList expected = lines(whole);
+        const JsonElements::Scope scope(split->rest, split->path, split->elements.get());
+        const QStringList read = lines(split->rest);
+        ASSERT_EQ(read.size(), expected.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].toStdString(), expected[i].toStdString()) << "line " << i;
+    }
 }
 
 struct PageItem {

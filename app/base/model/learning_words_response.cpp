@@ -1,5 +1,6 @@
 #include "base/model/learning_words_response.h"
 
+#include "base/json_elements.h"
 #include "framework/async.h"
 #include "utils/log_utils.h"
 
@@ -58,6 +59,16 @@ void learningAppendBounded(const Json &value, std::string &out, std::size_t limi
     }
     const bool isArray = value.is_array();
     out += isArray ? '[' : '{';
+    // The emptied array of a large answer read item by item shows the items the whole text holds.
+    if (const JsonElements *items = isArray ? JsonElements::standingFor(value) : nullptr) {
+        for (qsizetype i = 0; i < items->size() && out.size() < limit; ++i) {
+            if (i > 0)
+                out += ',';
+            learningAppendBounded(items->at(i), out, limit, depth + 1);
+        }
+        out += ']';
+        return;
+    }
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (out.size() >= limit)
