@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ public:
     /// Item `index`, parsed; throws JsonDecodeError should it not parse.
     Json at(qsizetype index) const;
     /// The length of item `index`'s text.
-    std::size_t itemBytes(qsizetype index) const { return m_ranges.at(std::size_t(index)).second; }
+    std::size_t itemBytes(qsizetype index) const { return m_ranges.at(std::size_t(index)).length; }
 
     /// The elements `array` stands for on this thread (see Scope), or nullptr.
     static const JsonElements *standingFor(const Json &array);
@@ -62,7 +63,13 @@ public:
     };
 
 private:
+    /// Where an item's text lies in the body: 8 bytes an item, against the 16 or more of its text.
+    struct Range {
+        std::uint32_t at;
+        std::uint32_t length;
+    };
+
     /// Shares the answer's body: no copy of the text.
     QByteArray m_text;
-    std::vector<std::pair<std::size_t, std::size_t>> m_ranges;
+    std::vector<Range> m_ranges;
 };

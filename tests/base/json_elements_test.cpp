@@ -7,6 +7,7 @@
 #include "base/model/learning_words_response.h"
 #include "base/outside_json.h"
 #include "support/resident_memory.h"
+#include "support/thread_allocations.h"
 
 #include <functional>
 
@@ -134,6 +135,22 @@ TEST(JsonElementsTest, APartOfTheAnswerKeptAsATreeHoldsTheItemsItsArrayStandsFor
     const QStringList suggestions = jsonread::textList(textSplit->rest.at("data"), "suggestions");
     EXPECT_EQ(suggestions.size(), n);
     EXPECT_EQ(suggestions.last(), QStringLiteral("多读"));
+}
+
+TEST(JsonElementsTest, ThePlacesOfTheItemsAreMadeOnceAtTheirNumber)
+{
+    // They live as long as the records of the answer are read: 8 bytes an item, never a list grown
+    // by doubling (the largest block splitting takes; the body is the caller's).
+    const int n = 4000;
+    const QByteArray body
+        = QByteArray::fromStdString(R"({"code":200,"data":[)" + repeated(R"({"w":"слово"})", n) + "]}");
+    testsupport::ThreadAllocations allocations;
+    const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(body);
+    allocations.stop();
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->elements->size(), n);
+    EXPECT_EQ(split->elements->itemBytes(n - 1), std::string(R"({"w":"слово"})").size());
+    EXPECT_LE(allocations.largestBytes(), 8 * n);
 }
 
 TEST(JsonElementsTest, TheLogLinesOfAnAnswerReadItemByItemReadAsTheWholeTextsDo)
