@@ -2,6 +2,7 @@
 
 #include "modules/study_plan/study_plan_api.h"
 #include "support/resident_memory.h"
+#include "support/thread_allocations.h"
 
 namespace {
 
@@ -173,4 +174,28 @@ TEST_F(StudyPlanApiTest, ALargePageOfWordsIsHeldOnceAsThePagesRecords)
     EXPECT_EQ(page.words.last().partOfSpeech, QStringLiteral("noun"));
     // The body, the fake server's copy on its way out and the page's records.
     EXPECT_LT(grown, long(5 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+}
+
+TEST_F(StudyPlanApiTest, TheWordsOfALargePageAreMadeBesideTheUiThread)
+{
+    // The UI thread's allocations stay the same however many words the page brings.
+    const auto uiBlocksFor = [this](int words) {
+        std::string text = R"({"code":2000,"success":true,"message":"ok","data":{"totalCount":5,"words":[)";
+        for (int i = 0; i < words; ++i)
+            text += std::string(i ? "," : "") + R"({"wordId":"w)" + std::to_string(i)
+                + R"(","word":"слово","translation":"词","partOfSpeech":"noun","examples":"Это слово."})";
+        text += "]}}";
+        answerWords(Response::json(QByteArray::fromStdString(text)));
+        testsupport::ThreadAllocations allocations;
+        const TodayWordsPage page
+            = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
+        allocations.stop();
+        EXPECT_EQ(page.words.size(), words);
+        EXPECT_EQ(page.words.last().id, QStringLiteral("w%1").arg(words - 1));
+        return allocations.blocks();
+    };
+    // Both answers are read on a worker (past HttpUtils::parseOnWorkerBytes).
+    const qint64 few = uiBlocksFor(4000);
+    const qint64 many = uiBlocksFor(40000);
+    EXPECT_LT(many - few, 4000) << few << " blocks on the UI thread for 4,000 words, " << many << " for 40,000";
 }
