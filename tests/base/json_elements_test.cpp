@@ -235,4 +235,31 @@ TEST_F(HttpTest, AnAnswerReadItemByItemIsNeverHeldAsOneTreeAndReadsAsWhole)
     EXPECT_EQ(*read.data, *whole.data);
 }
 
+TEST_F(HttpTest, AnAnswerReadItemByItemIsLoggedAsTheWholeAnswerIs)
+{
+    // A head its text and its tree write differently: escapes, blanks, numbers and secrets, in the
+    // items too.
+    std::string text = "{\"code\": 2000, \"note\": \"\\u0434\\u043e\\u043c\\/\", \"email\": \"learner@example.com\", "
+                       "\"data\": {\"total\": 1.50, \"items\": [";
+    for (int i = 0; text.size() < std::size_t(2 * HttpUtils::parseOnWorkerBytes); ++i)
+        text += std::string(i ? ", " : "") + R"({"id": "w)" + std::to_string(i) + R"(", "email": "a@b.cn", "s": 1.50})";
+    text += "]}}";
+    server->on("POST", "/api/page", Response::json(QByteArray::fromStdString(text)));
+    const auto loggedBody = [&](bool elementwise) {
+        LogCapture log(QStringLiteral("addResponseModifier"));
+        PostArgs<QList<PageItem>> args;
+        args.decoder = &readPage;
+        args.elementwise = elementwise;
+        const HttpResponse<QList<PageItem>> read
+            = runTask(http().post<QList<PageItem>>(QStringLiteral("/api/page"), Json::object(), args));
+        EXPECT_TRUE(read.data && read.data->size() > 1000);
+        const LogCapture::Line *line = log.firstTagged(QStringLiteral("addResponseModifier"));
+        return line ? line->message.section(QStringLiteral("响应json数据: \n"), 1) : QString();
+    };
+    const QString whole = loggedBody(false);
+    EXPECT_TRUE(whole.startsWith(QStringLiteral(u"{\"code\":2000,\"note\":\"дом/\""))) << whole.left(200).toStdString();
+    EXPECT_FALSE(whole.contains(QStringLiteral("a@b.cn")));
+    EXPECT_EQ(loggedBody(true).toStdString(), whole.toStdString());
+}
+
 } // namespace
