@@ -4,18 +4,36 @@
 #include "base/outside_json.h"
 
 #include <QSet>
+#include <QStringDecoder>
 
 #include <cmath>
 #include <limits>
 
 QString toQString(const std::string &utf8)
 {
-    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
     // The decoder makes room for one unit per byte: Cyrillic text would keep twice its room,
-    // Chinese three times, in every record read from an answer.
-    if (text.capacity() > text.size())
-        text.squeeze();
-    return text;
+    // Chinese three times, in every record read from an answer. Made at its length at once
+    // instead: shrunk afterwards, a short text keeps its block or leaves a hole beside it that
+    // no later text fits.
+    if (bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF")) {
+        qsizetype units = 0;
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b & 0xC0) != 0x80)
+                units += b >= 0xF0 ? 2 : 1; // four-byte sequences are surrogate pairs
+        }
+        if (units == bytes.size())
+            return QString::fromUtf8(bytes);
+        QString text(units, Qt::Uninitialized);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+        text.truncate(end - text.constData());
+        return text;
+    }
+    // Broken sequences and a byte-order mark: whatever the decoder makes of them, copied at its length.
+    const QString text = QString::fromUtf8(bytes);
+    return text.capacity() > text.size() ? QString(text.constData(), text.size()) : text;
 }
 
 std::string toStdString(const QString &text)

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <malloc.h>
+
 namespace {
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0)
@@ -194,4 +196,24 @@ TEST(JsonRules, EqualShortTextsOfFewValuesAreHeldOnce)
         jsonread::shared(QStringLiteral("kind%1").arg(i));
     const QString late = jsonread::shared(QStringLiteral("late"));
     EXPECT_EQ(jsonread::shared(QStringLiteral("late")).constData(), late.constData());
+}
+
+TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
+{
+    const auto blockBytes = [](QString &text) { return malloc_usable_size(text.data_ptr().d_ptr()); };
+    const std::string texts[] = { "", "ascii", "слово", "Это слово.", "拼写错误：应为 о", "слóво 🙂",
+        std::string("a\0b", 3), "\xEF\xBB\xBFдом", "bad \xC0\x80 bytes", "cut \xD0", "\xF0\x9F\x99\x82" };
+    for (const std::string &utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        QString read = toQString(utf8);
+        // Whatever the bytes, the text the decoder makes of them.
+        EXPECT_EQ(read, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        EXPECT_LE(read.capacity(), read.size());
+        // A block no larger than that of a text made at its length: a short text made at a unit per
+        // byte and shrunk kept its block, or left a hole beside it no later text fits.
+        if (!read.isEmpty()) {
+            QString reference(read.size(), Qt::Uninitialized);
+            EXPECT_LE(blockBytes(read), blockBytes(reference));
+        }
+    }
 }
