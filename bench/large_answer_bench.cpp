@@ -319,7 +319,9 @@ QString runTextCheck()
     TextCheckApiService service(HttpUtils::instance());
     TextCheckRequest request;
     request.rerororText = QStringLiteral(u"Карова");
-    const std::optional<TextCheckResponse> answer = testsupport::runTask(service.checkText(request), 120000);
+    // Not const: moved to the worker, else the copy left here may be the last and free the
+    // answer on the UI thread.
+    std::optional<TextCheckResponse> answer = testsupport::runTask(service.checkText(request), 120000);
     const QString read = answer && answer->data ? answer->data->correctedText : QString();
     fw::releaseOnWorker(std::move(answer));
     return read;
@@ -343,7 +345,7 @@ QString runDeclension()
 QString runStudyPlan()
 {
     StudyPlanApi api;
-    const TodayWordsPage page
+    TodayWordsPage page
         = testsupport::runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20), 120000);
     const QString read = page.words.isEmpty() ? QString() : page.words.first().word;
     fw::releaseOnWorker(std::move(page));

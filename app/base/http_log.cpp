@@ -129,9 +129,11 @@ HttpUtils::ReadBody HttpUtils::_readBody(const QByteArray &body, const QString &
             read.parsed = std::move(split->rest);
             read.elements = std::move(split->elements);
             read.elementsPath = std::move(split->path);
-            // No tree of the whole to write the head from: the text's head, masked by its text rules.
-            const QString head = QString::fromUtf8(body.left(loggedBodyChars * 4)).left(loggedBodyChars);
-            read.logged = maskSecrets(head) + QStringLiteral("…(共 %1 字节)").arg(body.size());
+            // Written from the rest, its emptied array standing for the items: the line the whole
+            // tree gives (below).
+            const JsonElements::Scope items(*read.parsed, read.elementsPath, read.elements.get());
+            read.logged = maskSecrets(maskedHead(*read.parsed, loggedBodyChars))
+                + QStringLiteral("…(共 %1 字节)").arg(body.size());
             return read;
         }
     }

@@ -3,12 +3,37 @@
 #include "base/json_elements.h"
 #include "base/outside_json.h"
 
+#include <QSet>
+#include <QStringDecoder>
+
 #include <cmath>
 #include <limits>
 
 QString toQString(const std::string &utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    // The decoder makes room for one unit per byte: Cyrillic text would keep twice its room,
+    // Chinese three times, in every record read from an answer. Made at its length at once
+    // instead: shrunk afterwards, a short text keeps its block or leaves a hole beside it that
+    // no later text fits.
+    if (bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF")) {
+        qsizetype units = 0;
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b & 0xC0) != 0x80)
+                units += b >= 0xF0 ? 2 : 1; // four-byte sequences are surrogate pairs
+        }
+        if (units == bytes.size())
+            return QString::fromUtf8(bytes);
+        QString text(units, Qt::Uninitialized);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+        text.truncate(end - text.constData());
+        return text;
+    }
+    // Broken sequences and a byte-order mark: whatever the decoder makes of them, copied at its length.
+    const QString text = QString::fromUtf8(bytes);
+    return text.capacity() > text.size() ? QString(text.constData(), text.size()) : text;
 }
 
 std::string toStdString(const QString &text)
@@ -145,6 +170,37 @@ qsizetype itemCount(const Json &array)
     return qsizetype(array.size());
 }
 
+namespace {
+
+/// Fills the arrays of `copy` that stand for items in `original`; as deep as outside JSON goes.
+void fillStandingArrays(Json &copy, const Json &original, int depth)
+{
+    if (depth > maxJsonDepth)
+        return;
+    if (const JsonElements *elements = JsonElements::standingFor(original)) {
+        copy = Json::array();
+        copy.get_ref<Json::array_t &>().reserve(std::size_t(elements->size()));
+        for (qsizetype i = 0; i < elements->size(); ++i)
+            copy.push_back(elements->at(i));
+        return;
+    }
+    if (!original.is_structured())
+        return;
+    auto into = copy.begin();
+    for (auto from = original.begin(); from != original.end(); ++from, ++into)
+        fillStandingArrays(*into, *from, depth + 1);
+}
+
+} // namespace
+
+Json whole(const Json &value)
+{
+    Json copy = value;
+    if (JsonElements::anyStanding())
+        fillStandingArrays(copy, value, 0);
+    return copy;
+}
+
 QString textForm(const Json &value)
 {
     if (value.is_string())
@@ -163,6 +219,31 @@ std::optional<QString> asText(const Json &obj, const char *key)
     return textForm(*v);
 }
 
+QString shared(QString value)
+{
+    // Few and short: what is kept costs a few kilobytes a thread. Once full it starts again, so
+    // the values of the answer being read win their place.
+    constexpr qsizetype kLongest = 32;
+    constexpr qsizetype kMost = 64;
+    // An empty text holds nothing of its own (and a null one must stay null).
+    if (value.isEmpty() || value.size() > kLongest)
+        return value;
+    thread_local QSet<QString> kept;
+    if (const auto found = kept.constFind(value); found != kept.constEnd())
+        return *found;
+    if (kept.size() >= kMost)
+        kept.clear();
+    kept.insert(value);
+    return value;
+}
+
+std::optional<QString> shared(std::optional<QString> value)
+{
+    if (value)
+        return shared(std::move(*value));
+    return value;
+}
+
 QStringList textList(const Json &obj, const char *key)
 {
     const Json *v = member(obj, key);
@@ -170,13 +251,14 @@ QStringList textList(const Json &obj, const char *key)
         return {};
     if (!v->is_array())
         mismatch(key, "an array", *v);
+    // Walked item by item: the list may be the one a large answer keeps out of its tree.
     QStringList out;
-    out.reserve(qsizetype(v->size()));
-    for (const Json &item : *v) {
+    out.reserve(itemCount(*v));
+    forEachItem(*v, [&out, key](const Json &item) {
         if (!item.is_string())
             mismatch(key, "an array of strings", item);
         out.append(toQString(item.get_ref<const std::string &>()));
-    }
+    });
     return out;
 }
 

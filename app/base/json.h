@@ -20,6 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Kept at its length: no spare room, so records read from a large answer hold only their text.
 QString toQString(const std::string &utf8);
 std::string toStdString(const QString &text);
 
@@ -51,6 +52,12 @@ std::optional<QString> asText(const Json &obj, const char *key);
 /// "<nested too deep>" for a value nested deeper than outside JSON may be.
 QString textForm(const Json &value);
 
+/// `value`, or an equal short text read before on this thread, which it then shares (QString shares
+/// its characters): for members of few values (a part of speech, a kind, a mode), so the thousands
+/// of records of a large answer hold one copy instead of one each. Only a few texts are kept.
+QString shared(QString value);
+std::optional<QString> shared(std::optional<QString> value);
+
 /// An array of strings; absent → empty.
 QStringList textList(const Json &obj, const char *key);
 
@@ -76,6 +83,9 @@ template <> Json as<Json>(const Json &value, const char *what);
 void forEachItem(const Json &array, const std::function<void(const Json &item)> &read);
 /// How many items forEachItem hands on.
 qsizetype itemCount(const Json &array);
+/// A copy of `value` as the whole text reads it: an array within it that stands for the items of a
+/// large answer (JsonElements) holds them. For a reader that keeps a part of an answer as a tree.
+Json whole(const Json &value);
 
 /// A record read by `T::fromJson` when present; absent → nullopt.
 template <class T>

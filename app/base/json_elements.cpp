@@ -2,6 +2,7 @@
 
 #include "base/outside_json.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -95,12 +96,13 @@ std::optional<Largest> findLargestArray(std::string_view text)
     return best;
 }
 
-/// The items of the array between `open` and `close` (its brackets), blanks trimmed.
-std::vector<std::pair<std::size_t, std::size_t>> itemsOf(std::string_view text, std::size_t open, std::size_t close)
+/// Calls `place(from, to)` for each item of the array between `open` and `close` (its brackets),
+/// blanks trimmed.
+template <class Place> void itemPlaces(std::string_view text, std::size_t open, std::size_t close, const Place &place)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> items;
     std::size_t begin = open + 1;
     int depth = 0;
+    bool any = false;
     for (std::size_t at = open + 1; at <= close; ++at) {
         const char c = text[at];
         if (c == '"') {
@@ -119,12 +121,13 @@ std::vector<std::pair<std::size_t, std::size_t>> itemsOf(std::string_view text, 
             while (to > from && isBlank(text[to - 1]))
                 --to;
             // An empty array has no item; any other empty place is malformed, and refused below.
-            if (!(at == close && items.empty() && from == to))
-                items.emplace_back(from, to - from);
+            if (!(at == close && !any && from == to)) {
+                place(from, to);
+                any = true;
+            }
             begin = at + 1;
         }
     }
-    return items;
 }
 
 } // namespace
@@ -134,20 +137,29 @@ std::optional<JsonElements::Split> JsonElements::splitLargestArray(const QByteAr
     const std::string_view text(body.constData(), std::size_t(body.size()));
     // The parser takes a NUL byte for the end of its text, so an item with one after it reads
     // alone where the whole text does not: such a text is read whole, as it always was.
-    if (!withinOutsideBounds(text) || text.find('\0') != std::string_view::npos)
+    // Places are kept in 32 bits: far beyond any answer the client takes.
+    if (text.size() > UINT32_MAX || !withinOutsideBounds(text) || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     const std::optional<Largest> largest = findLargestArray(text);
-    if (!largest || (largest->close - largest->open) * 2 < text.size())
+    // Smaller, its items as trees would cost less than the copy of the rest taken below.
+    if (!largest || (largest->close - largest->open) * 4 < text.size())
         return std::nullopt;
     auto elements = std::make_shared<JsonElements>();
     elements->m_text = body;
-    elements->m_ranges = itemsOf(text, largest->open, largest->close);
+    // Counted first, so the places are made at their number: they live as long as the answer's
+    // records are read, when an answer holds the most.
+    std::size_t count = 0;
+    itemPlaces(text, largest->open, largest->close, [&count](std::size_t, std::size_t) { ++count; });
     // A few large items gain nothing: each would be one large tree all the same.
-    if (elements->m_ranges.size() < minItems)
+    if (count < minItems)
         return std::nullopt;
+    elements->m_ranges.reserve(count);
+    itemPlaces(text, largest->open, largest->close, [&elements](std::size_t from, std::size_t to) {
+        elements->m_ranges.push_back({ std::uint32_t(from), std::uint32_t(to - from) });
+    });
     // Each item must read as it would within the whole text; parsed and let go, one at a time.
-    for (const auto &[at, length] : elements->m_ranges) {
-        if (parseOutsideJson(text.substr(at, length)).is_discarded())
+    for (const Range &range : elements->m_ranges) {
+        if (parseOutsideJson(text.substr(range.at, range.length)).is_discarded())
             return std::nullopt;
     }
     std::string restText;
@@ -172,12 +184,17 @@ std::optional<JsonElements::Split> JsonElements::splitLargestArray(const QByteAr
 
 Json JsonElements::at(qsizetype index) const
 {
-    const auto &[at, length] = m_ranges.at(std::size_t(index));
+    const Range &range = m_ranges.at(std::size_t(index));
     std::string why;
-    Json item = parseOutsideJson(std::string_view(m_text.constData() + at, length), why);
+    Json item = parseOutsideJson(std::string_view(m_text.constData() + range.at, range.length), why);
     if (item.is_discarded())
         throw JsonDecodeError("array item " + std::to_string(index) + ": " + why);
     return item;
+}
+
+bool JsonElements::anyStanding()
+{
+    return t_array != nullptr;
 }
 
 const JsonElements *JsonElements::standingFor(const Json &array)

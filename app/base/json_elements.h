@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,19 +32,21 @@ public:
     static constexpr std::size_t minItems = 64;
 
     /// `body` split at its largest array when that array is a member (through members only) of the
-    /// outermost object, holds at least half the text and minItems items; nothing otherwise, or when any part of the
-    /// text would not parse whole as outside JSON (parseOutsideJson: malformed, too deep, too many
-    /// values), so what the reader gets reads as the whole text would.
+    /// outermost object, holds at least a quarter of the text and minItems items; nothing otherwise, or when any part
+    /// of the text would not parse whole as outside JSON (parseOutsideJson: malformed, too deep, too many values), so
+    /// what the reader gets reads as the whole text would.
     static std::optional<Split> splitLargestArray(const QByteArray &body);
 
     qsizetype size() const { return qsizetype(m_ranges.size()); }
     /// Item `index`, parsed; throws JsonDecodeError should it not parse.
     Json at(qsizetype index) const;
     /// The length of item `index`'s text.
-    std::size_t itemBytes(qsizetype index) const { return m_ranges.at(std::size_t(index)).second; }
+    std::size_t itemBytes(qsizetype index) const { return m_ranges.at(std::size_t(index)).length; }
 
     /// The elements `array` stands for on this thread (see Scope), or nullptr.
     static const JsonElements *standingFor(const Json &array);
+    /// Whether any array stands for elements on this thread.
+    static bool anyStanding();
 
     /// While it lives, the emptied array at `path` in `rest` stands for `elements` in the reads of
     /// this thread.
@@ -60,7 +63,13 @@ public:
     };
 
 private:
+    /// Where an item's text lies in the body: 8 bytes an item, against the 16 or more of its text.
+    struct Range {
+        std::uint32_t at;
+        std::uint32_t length;
+    };
+
     /// Shares the answer's body: no copy of the text.
     QByteArray m_text;
-    std::vector<std::pair<std::size_t, std::size_t>> m_ranges;
+    std::vector<Range> m_ranges;
 };

@@ -1,5 +1,7 @@
 #include "base/log_mask.h"
 
+#include "base/json_elements.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -209,6 +211,18 @@ public:
         }
         const bool object = value.is_object();
         m_out->write_character(object ? '{' : '[');
+        // The emptied array of a large answer read item by item: written as the whole text holds it.
+        if (const JsonElements *items = object ? nullptr : JsonElements::standingFor(value)) {
+            for (qsizetype i = 0; i < items->size(); ++i) {
+                if (done())
+                    return;
+                if (i > 0)
+                    m_out->write_character(',');
+                write(items->at(i), depth + 1);
+            }
+            m_out->write_character(']');
+            return;
+        }
         bool first = true;
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (done())

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,12 +21,15 @@ bool isJsonBlank(char c)
 /// characters for its error messages): a text of megabytes held about four times its size.
 constexpr std::size_t kLongTextBytes = 1024;
 
-/// A text of the JSON that is copied as it stands: the `ordinal`th text (keys and values counted
-/// together, in order), its bytes between the quotes at [begin, end).
+/// A text of the JSON that is taken from it directly: the `ordinal`th text (keys and values
+/// counted together, in order), its bytes between the quotes at [begin, end); with escapes, it
+/// reads as `length` bytes once they are decoded.
 struct LongText {
     std::size_t ordinal;
     std::size_t begin;
     std::size_t end;
+    bool escaped = false;
+    std::size_t length = 0;
 };
 
 /// Whether the bytes of a text without escapes read as themselves: well-formed UTF-8 (the ranges
@@ -66,6 +70,126 @@ bool isPlainText(std::string_view bytes)
     return true;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// The code unit of the four hex digits at `at`, or -1.
+long hexUnit(std::string_view bytes, std::size_t at)
+{
+    if (bytes.size() - at < 4)
+        return -1;
+    long unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const int digit = hexValue(bytes[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+void appendUtf8(std::string &out, unsigned long point)
+{
+    if (point < 0x80) {
+        out += char(point);
+    } else if (point < 0x800) {
+        out += char(0xC0 | (point >> 6));
+        out += char(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += char(0xE0 | (point >> 12));
+        out += char(0x80 | ((point >> 6) & 0x3F));
+        out += char(0x80 | (point & 0x3F));
+    } else {
+        out += char(0xF0 | (point >> 18));
+        out += char(0x80 | ((point >> 12) & 0x3F));
+        out += char(0x80 | ((point >> 6) & 0x3F));
+        out += char(0x80 | (point & 0x3F));
+    }
+}
+
+/// The character a one-letter escape stands for, or 0 for a letter that is no escape.
+char escapedCharacter(char kind)
+{
+    switch (kind) {
+    case '"':
+    case '\\':
+    case '/':
+        return kind;
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
+/// The bytes of a text with escapes, decoded as the library decodes them, into `out` when given;
+/// the decoded length, or nothing for text the library would refuse (a bad escape, a lone
+/// surrogate, malformed UTF-8 or a control character), which the lexer then reads to tell why.
+std::optional<std::size_t> unescaped(std::string_view bytes, std::string *out)
+{
+    std::size_t length = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t slash = bytes.find('\\', at);
+        const std::string_view run = bytes.substr(at, (slash == std::string_view::npos ? bytes.size() : slash) - at);
+        if (!isPlainText(run))
+            return std::nullopt;
+        length += run.size();
+        if (out)
+            out->append(run);
+        if (slash == std::string_view::npos)
+            break;
+        if (slash + 1 >= bytes.size())
+            return std::nullopt;
+        const char kind = bytes[slash + 1];
+        at = slash + 2;
+        if (kind != 'u') {
+            const char plain = escapedCharacter(kind);
+            if (plain == 0)
+                return std::nullopt;
+            ++length;
+            if (out)
+                *out += plain;
+            continue;
+        }
+        const long unit = hexUnit(bytes, at);
+        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return std::nullopt;
+        at += 4;
+        unsigned long point = static_cast<unsigned long>(unit);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (bytes.substr(at, 2) != "\\u")
+                return std::nullopt;
+            const long low = hexUnit(bytes, at + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            at += 6;
+            point = 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10)
+                + (static_cast<unsigned long>(low) - 0xDC00);
+        }
+        length += point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+        if (out)
+            appendUtf8(*out, point);
+    }
+    return length;
+}
+
 /// What one pass over the text tells before anything is built: whether it nests too deep or holds
 /// too many values, and how many items each object or array holds (in the order they open), so
 /// every container is allocated once at its size. For malformed text the counts may be wrong; the
@@ -101,8 +225,15 @@ TextShape scanShape(std::string_view text)
             } else if (c == '"') {
                 inString = false;
                 const std::string_view bytes = text.substr(textBegin, at - textBegin);
-                if (!hasEscape && bytes.size() >= kLongTextBytes && isPlainText(bytes))
-                    shape.longTexts.push_back({ texts, textBegin, at });
+                if (bytes.size() >= kLongTextBytes) {
+                    if (!hasEscape && isPlainText(bytes)) {
+                        shape.longTexts.push_back({ texts, textBegin, at });
+                    } else if (hasEscape) {
+                        // Decoded here at its length: the lexer would grow it by doubling.
+                        if (const std::optional<std::size_t> length = unescaped(bytes, nullptr))
+                            shape.longTexts.push_back({ texts, textBegin, at, true, *length });
+                    }
+                }
                 ++texts;
             }
             continue;
@@ -236,7 +367,13 @@ private:
         const std::size_t ordinal = m_texts++;
         if (m_nextLong < m_longTexts.size() && m_longTexts[m_nextLong].ordinal == ordinal) {
             const LongText &spared = m_longTexts[m_nextLong++];
-            return string_t(m_text.substr(spared.begin, spared.end - spared.begin));
+            const std::string_view bytes = m_text.substr(spared.begin, spared.end - spared.begin);
+            if (!spared.escaped)
+                return string_t(bytes);
+            string_t decoded;
+            decoded.reserve(spared.length);
+            unescaped(bytes, &decoded);
+            return decoded;
         }
         return std::move(lexed);
     }

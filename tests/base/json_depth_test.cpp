@@ -432,3 +432,61 @@ TEST(OutsideJson, LongTextsReadAsTheLibraryReadsThemAndAreHeldAtTheirSize)
         EXPECT_EQ(why, libraryWhy);
     }
 }
+
+TEST(OutsideJson, LongTextsWithEscapesReadAsTheLibraryReadsThemAndAreHeldAtTheirSize)
+{
+    const auto text = [](std::size_t repeats, const std::string &piece) {
+        std::string out;
+        for (std::size_t i = 0; i < repeats; ++i)
+            out += piece;
+        return out;
+    };
+    // JSON within JSON, as a dictionary entry's content comes.
+    const std::string inner = text(400, R"({\"etymology\":\"дом\\n\"},)");
+    const std::string escapes = text(300, R"(\"\\\/\b\f\n\r\t\u0041\u00e9\u4e2d\ud83d\ude00\u0000x)");
+    const std::string readable[] = {
+        "{\"code\":2000,\"data\":{\"contentJson\":\"" + inner + "\",\"after\":[1,\"x\"]}}",
+        "[\"" + escapes + "\",\"short\\n\"]",
+        "{\"" + escapes + "\":\"" + inner + "\",\"" + escapes + "\":2}",
+        "\"" + text(2000, "\\u0434") + "\"",
+    };
+    for (const std::string &json : readable) {
+        SCOPED_TRACE(json.substr(0, 40));
+        const Json read = parseOutsideJson(json);
+        ASSERT_FALSE(read.is_discarded());
+        EXPECT_EQ(read, Json::parse(json));
+    }
+    // Decoded once at its size; the library's lexer grows its copy by doubling.
+    const Json read = parseOutsideJson(readable[0]);
+    const std::string &content = read["data"]["contentJson"].get_ref<const std::string &>();
+    const std::string first = R"({"etymology":"дом\n"},)";
+    EXPECT_EQ(content.substr(0, first.size()), first);
+    EXPECT_EQ(content.capacity(), content.size());
+
+    // Refused where the library refuses, with its message.
+    const std::string broken[] = {
+        "[\"" + escapes + "\\x\"]",
+        "[\"" + escapes + "\\ud83d\"]",
+        "[\"" + escapes + "\\ud83dx\"]",
+        "[\"" + escapes + "\\ud83d\\u0041\"]",
+        "[\"" + escapes + "\\ude00\"]",
+        "[\"" + escapes + "\\u12\"]",
+        "[\"" + escapes + "\\u12g4\"]",
+        "[\"" + escapes + "\x01\"]",
+        "[\"" + escapes + "\xC0\x80\"]",
+        "[\"" + escapes + "\\\"]",
+    };
+    for (const std::string &json : broken) {
+        SCOPED_TRACE(json.substr(json.size() > 40 ? json.size() - 40 : 0));
+        std::string libraryWhy;
+        try {
+            const Json parsed = Json::parse(json);
+            ADD_FAILURE() << "the library read it";
+        } catch (const std::exception &e) {
+            libraryWhy = e.what();
+        }
+        std::string why;
+        EXPECT_TRUE(parseOutsideJson(json, why).is_discarded());
+        EXPECT_EQ(why, libraryWhy);
+    }
+}

@@ -3,8 +3,11 @@
 #include "base/http_fixture.h"
 
 #include "base/json_elements.h"
+#include "base/log_mask.h"
+#include "base/model/learning_words_response.h"
 #include "base/outside_json.h"
 #include "support/resident_memory.h"
+#include "support/thread_allocations.h"
 
 #include <functional>
 
@@ -55,6 +58,10 @@ TEST(JsonElementsTest, TheLargestMemberArrayIsReadItemByItemAsTheWholeTextReads)
         { "blanks around", "{ \"data\" :\r\n [\n\t" + repeated("{\"a\":\"" + pad + "\"}", n, "\n ,\t") + "\n ] }",
             { "data" } },
         { "escaped texts", R"({"data":[)" + repeated(R"("\u0434\"ом\\")", n) + "]}", { "data" } },
+        // As one tree the items would cost more than the copy of the rest that splitting takes.
+        { "a third of the text",
+            R"({"text":")" + std::string(2 * (n * 10 + 10), 'x') + R"(","data":[)" + repeated(R"({"w":"a"})", n) + "]}",
+            { "data" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +106,79 @@ TEST(JsonElementsTest, TextThatWouldNotReadWholeOrGainsNothingIsNotSplit)
     for (const std::string &text : cases) {
         SCOPED_TRACE(text.substr(0, 40) + "…" + text.substr(text.size() - 40));
         EXPECT_FALSE(JsonElements::splitLargestArray(QByteArray::fromStdString(text)));
+    }
+}
+
+TEST(JsonElementsTest, APartOfTheAnswerKeptAsATreeHoldsTheItemsItsArrayStandsFor)
+{
+    const int n = int(JsonElements::minItems);
+    const std::string text = R"({"code":200,"extra":{"kind":"alt","list":[)" + repeated(R"({"t":"房子","s":0.5})", n)
+        + R"(],"after":[1]},"data":{"translatedText":"x"}})";
+    const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(QByteArray::fromStdString(text));
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->path, (std::vector<std::string>{ "extra", "list" }));
+    const Json whole = parseOutsideJson(text);
+    {
+        const JsonElements::Scope scope(split->rest, split->path, split->elements.get());
+        EXPECT_EQ(jsonread::whole(split->rest.at("extra")), whole.at("extra"));
+        EXPECT_EQ(jsonread::whole(split->rest.at("data")), whole.at("data"));
+    }
+    // Without the scope the emptied array is what there is.
+    EXPECT_TRUE(jsonread::whole(split->rest.at("extra")).at("list").empty());
+
+    // A list of texts read by its reader of lists.
+    const std::string texts = R"({"data":{"score":1,"suggestions":[)" + repeated(R"("多读")", n) + "]}}";
+    const std::optional<JsonElements::Split> textSplit
+        = JsonElements::splitLargestArray(QByteArray::fromStdString(texts));
+    ASSERT_TRUE(textSplit);
+    const JsonElements::Scope scope(textSplit->rest, textSplit->path, textSplit->elements.get());
+    const QStringList suggestions = jsonread::textList(textSplit->rest.at("data"), "suggestions");
+    EXPECT_EQ(suggestions.size(), n);
+    EXPECT_EQ(suggestions.last(), QStringLiteral("多读"));
+}
+
+TEST(JsonElementsTest, ThePlacesOfTheItemsAreMadeOnceAtTheirNumber)
+{
+    // They live as long as the records of the answer are read: 8 bytes an item, never a list grown
+    // by doubling (the largest block splitting takes; the body is the caller's).
+    const int n = 4000;
+    const QByteArray body
+        = QByteArray::fromStdString(R"({"code":200,"data":[)" + repeated(R"({"w":"слово"})", n) + "]}");
+    testsupport::ThreadAllocations allocations;
+    const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(body);
+    allocations.stop();
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->elements->size(), n);
+    EXPECT_EQ(split->elements->itemBytes(n - 1), std::string(R"({"w":"слово"})").size());
+    EXPECT_LE(allocations.largestBytes(), 8 * n);
+}
+
+TEST(JsonElementsTest, TheLogLinesOfAnAnswerReadItemByItemReadAsTheWholeTextsDo)
+{
+    const int n = int(JsonElements::minItems);
+    // Secrets inside the items are masked there as in the whole; a list of texts, and an answer
+    // whose lines are cut inside the list or hold all of it.
+    const std::string word = R"({"wordId":"w1","word":"слово","email":"learner@example.com","tags":["a","b"]})";
+    const std::string texts[] = {
+        R"({"code":2000,"data":{"totalCount":5,"words":[)" + repeated(word, 4 * n) + "]}}",
+        R"({"code":2000,"data":{"hint":"x","words":[)" + repeated(R"("多读")", n) + R"(],"after":{"k":1}}})",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const std::optional<JsonElements::Split> split
+            = JsonElements::splitLargestArray(QByteArray::fromStdString(text));
+        ASSERT_TRUE(split);
+        const Json whole = parseOutsideJson(text);
+        const auto lines = [](const Json &value) {
+            return QStringList{ boundedDump(value), maskedDump(value), maskedHead(value, 200), maskedHead(value, 20000),
+                learningLogExcerpt(value), learningLogExcerpt(value.at("data"), 5000) };
+        };
+        const QStringList expected = lines(whole);
+        const JsonElements::Scope scope(split->rest, split->path, split->elements.get());
+        const QStringList read = lines(split->rest);
+        ASSERT_EQ(read.size(), expected.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].toStdString(), expected[i].toStdString()) << "line " << i;
     }
 }
 
@@ -153,6 +233,33 @@ TEST_F(HttpTest, AnAnswerReadItemByItemIsNeverHeldAsOneTreeAndReadsAsWhole)
     const HttpResponse<QList<PageItem>> whole = call(false);
     ASSERT_TRUE(whole.data);
     EXPECT_EQ(*read.data, *whole.data);
+}
+
+TEST_F(HttpTest, AnAnswerReadItemByItemIsLoggedAsTheWholeAnswerIs)
+{
+    // A head its text and its tree write differently: escapes, blanks, numbers and secrets, in the
+    // items too.
+    std::string text = "{\"code\": 2000, \"note\": \"\\u0434\\u043e\\u043c\\/\", \"email\": \"learner@example.com\", "
+                       "\"data\": {\"total\": 1.50, \"items\": [";
+    for (int i = 0; text.size() < std::size_t(2 * HttpUtils::parseOnWorkerBytes); ++i)
+        text += std::string(i ? ", " : "") + R"({"id": "w)" + std::to_string(i) + R"(", "email": "a@b.cn", "s": 1.50})";
+    text += "]}}";
+    server->on("POST", "/api/page", Response::json(QByteArray::fromStdString(text)));
+    const auto loggedBody = [&](bool elementwise) {
+        LogCapture log(QStringLiteral("addResponseModifier"));
+        PostArgs<QList<PageItem>> args;
+        args.decoder = &readPage;
+        args.elementwise = elementwise;
+        const HttpResponse<QList<PageItem>> read
+            = runTask(http().post<QList<PageItem>>(QStringLiteral("/api/page"), Json::object(), args));
+        EXPECT_TRUE(read.data && read.data->size() > 1000);
+        const LogCapture::Line *line = log.firstTagged(QStringLiteral("addResponseModifier"));
+        return line ? line->message.section(QStringLiteral("响应json数据: \n"), 1) : QString();
+    };
+    const QString whole = loggedBody(false);
+    EXPECT_TRUE(whole.startsWith(QStringLiteral(u"{\"code\":2000,\"note\":\"дом/\""))) << whole.left(200).toStdString();
+    EXPECT_FALSE(whole.contains(QStringLiteral("a@b.cn")));
+    EXPECT_EQ(loggedBody(true).toStdString(), whole.toStdString());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <malloc.h>
+
 namespace {
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0)
@@ -145,4 +147,73 @@ TEST(JsonRules, TextFormsAndNumberWriting)
     EXPECT_EQ(jsonwrite::number(1e300).dump(), "1e+300");
     EXPECT_TRUE(jsonwrite::number(std::nullopt).is_null());
     EXPECT_EQ(jsonwrite::real(12).dump(), "12.0");
+}
+
+TEST(JsonRules, TextsReadFromJsonKeepNoSpareRoom)
+{
+    // One UTF-16 unit per character, whatever the bytes per character in UTF-8.
+    struct Case {
+        const char *utf8;
+        qsizetype units;
+    } cases[] = {
+        { "word", 4 },
+        { "карова", 6 },
+        { "拼写错误：应为 о", 9 },
+        { "слóво 🙂", 8 },
+        { "", 0 },
+    };
+    for (const Case &c : cases) {
+        const Json obj = { { "t", c.utf8 } };
+        const QString read = jsonread::text(obj, "t");
+        EXPECT_EQ(read, QString::fromUtf8(c.utf8)) << c.utf8;
+        EXPECT_EQ(read.size(), c.units) << c.utf8;
+        EXPECT_LE(read.capacity(), read.size()) << c.utf8;
+        EXPECT_LE(toQString(c.utf8).capacity(), c.units) << c.utf8;
+    }
+}
+
+TEST(JsonRules, EqualShortTextsOfFewValuesAreHeldOnce)
+{
+    const QString first = jsonread::shared(QString::fromUtf8("существительное"));
+    const QString again = jsonread::shared(QString::fromUtf8("существительное"));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again.constData(), first.constData()) << "an equal text read again shares the first";
+    const QString other = jsonread::shared(QStringLiteral("verb"));
+    EXPECT_NE(other.constData(), first.constData());
+
+    // Long texts are not kept; null and empty stay as they came.
+    const QString longOne = jsonread::shared(QString(200, QLatin1Char('x')));
+    const QString longAgain = jsonread::shared(QString(200, QLatin1Char('x')));
+    EXPECT_NE(longOne.constData(), longAgain.constData());
+    EXPECT_TRUE(jsonread::shared(QString()).isNull());
+    const QString empty = jsonread::shared(QString(QLatin1String("")));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_FALSE(jsonread::shared(std::optional<QString>()).has_value());
+
+    // Past the few it keeps, later texts still share among themselves.
+    for (int i = 0; i < 500; ++i)
+        jsonread::shared(QStringLiteral("kind%1").arg(i));
+    const QString late = jsonread::shared(QStringLiteral("late"));
+    EXPECT_EQ(jsonread::shared(QStringLiteral("late")).constData(), late.constData());
+}
+
+TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
+{
+    const auto blockBytes = [](QString &text) { return malloc_usable_size(text.data_ptr().d_ptr()); };
+    const std::string texts[] = { "", "ascii", "слово", "Это слово.", "拼写错误：应为 о", "слóво 🙂",
+        std::string("a\0b", 3), "\xEF\xBB\xBFдом", "bad \xC0\x80 bytes", "cut \xD0", "\xF0\x9F\x99\x82" };
+    for (const std::string &utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        QString read = toQString(utf8);
+        // Whatever the bytes, the text the decoder makes of them.
+        EXPECT_EQ(read, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        EXPECT_LE(read.capacity(), read.size());
+        // A block no larger than that of a text made at its length: a short text made at a unit per
+        // byte and shrunk kept its block, or left a hole beside it no later text fits.
+        if (!read.isEmpty()) {
+            QString reference(read.size(), Qt::Uninitialized);
+            EXPECT_LE(blockBytes(read), blockBytes(reference));
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Any answer body split at its largest array as the client splits a large answer: whatever is split
-// must read, item by item and with the rest, exactly as the whole text parses.
+// must read, item by item and with the rest, exactly as the whole text parses. And whatever the
+// bounded parser reads (long texts it takes from the text itself included), the library reads alike.
 #include "base/json.h"
 #include "base/json_elements.h"
 #include "base/outside_json.h"
@@ -13,10 +14,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::string_view text(body.constData(), size);
+    if (const Json bounded = parseOutsideJson(text); !bounded.is_discarded()) {
+        const Json library = Json::parse(text.begin(), text.end(), nullptr, false);
+        if (library.is_discarded() || library != bounded)
+            __builtin_trap();
+    }
     const std::optional<JsonElements::Split> split = JsonElements::splitLargestArray(body);
     if (!split)
         return 0;
-    Json whole = parseOutsideJson(std::string_view(body.constData(), size));
+    Json whole = parseOutsideJson(text);
     if (whole.is_discarded() || split->elements->size() < qsizetype(JsonElements::minItems))
         __builtin_trap();
     Json *array = &whole;

@@ -56,13 +56,22 @@ ApiResponse<QList<WordbooksBean>> WordbookModelFactory::fromJson(const Json *bod
 
 ApiResponse<LearningWordsResponse> LearningWordsModelFactory::fromJson(const Json *body)
 {
+    return fromJson(body, LearningWordsResponse::WordSink{});
+}
+
+ApiResponse<LearningWordsResponse> LearningWordsModelFactory::fromJson(
+    const Json *body, const LearningWordsResponse::WordSink &sink)
+{
     const QString tag = QStringLiteral("LearningWordsModelFactory");
+    // Words of an earlier answer (a retried call) never stay, whatever this one holds.
+    if (sink.begin)
+        sink.begin(0);
     try {
         LogUtils::printLog(tag,
             QStringLiteral("开始解析LearningWordsModel: ")
                 + (body ? learningLogExcerpt(*body) : QStringLiteral("null")));
         ApiResponse<LearningWordsResponse> envelope = ApiResponse<LearningWordsResponse>::object(
-            body, [](const Json &data) { return LearningWordsResponse::fromJson(data); });
+            body, [&sink](const Json &data) { return LearningWordsResponse::fromJson(data, sink); });
         LogUtils::printLog(tag, QStringLiteral("LearningWordsModel解析成功"), QStringLiteral("done"));
         return envelope;
     } catch (const std::exception &e) {
@@ -73,6 +82,8 @@ ApiResponse<LearningWordsResponse> LearningWordsModelFactory::fromJson(const Jso
             QStringLiteral("原始数据: ") + (body ? learningLogExcerpt(*body) : QStringLiteral("null")),
             QStringLiteral("raw"));
     }
+    if (sink.begin)
+        sink.begin(0);
     ApiResponse<LearningWordsResponse> fallback;
     static_cast<BaseModel &>(fallback) = BaseModel::fallback(body);
     const bool hasCode = body && body->is_object() && body->contains("code") && (*body)["code"].is_number();

@@ -82,6 +82,8 @@ public:
 class LearningWordsModelFactory {
 public:
     static ApiResponse<LearningWordsResponse> fromJson(const Json *body);
+    /// As above, the words handed to `sink` (LearningWordsResponse::WordSink) instead of kept.
+    static ApiResponse<LearningWordsResponse> fromJson(const Json *body, const LearningWordsResponse::WordSink &sink);
 };
 
 /// The article page and search replies: an empty page (with the body's own "success", "message"

@@ -75,9 +75,19 @@ Json VocabularyApi::wordbookWordsBody(const QString &wordbookId, int page, int p
 QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> VocabularyApi::getLearningWords(
     QString wordbookId, QString learningMode, int learningGoal, bool review, bool randomMode)
 {
-    return postTo<ApiResponse<LearningWordsResponse>>(QStringLiteral("/api/learning/words"),
+    return postTo<ApiResponse<LearningWordsResponse>>(
+        QStringLiteral("/api/learning/words"),
         learningWordsBody(wordbookId, learningMode, learningGoal, review, randomMode),
-        &LearningWordsModelFactory::fromJson, true);
+        [](const Json *body) { return LearningWordsModelFactory::fromJson(body); }, true);
+}
+
+QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> VocabularyApi::getLearningWords(QString wordbookId,
+    QString learningMode, int learningGoal, bool review, bool randomMode, LearningWordsResponse::WordSink sink)
+{
+    return postTo<ApiResponse<LearningWordsResponse>>(
+        QStringLiteral("/api/learning/words"),
+        learningWordsBody(wordbookId, learningMode, learningGoal, review, randomMode),
+        [sink](const Json *body) { return LearningWordsModelFactory::fromJson(body, sink); }, true);
 }
 
 QCoro::Task<HttpResponse<ApiResponse<QList<LearningRecordBean>>>> VocabularyApi::getLearningRecords(

@@ -32,6 +32,10 @@ public:
     /// "reviewByToday": true only for review.
     QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> getLearningWords(
         QString wordbookId, QString learningMode, int learningGoal, bool review, bool randomMode = true);
+    /// As above, the words handed to `sink` as they are read (on the thread that reads the answer,
+    /// a worker for a large one) instead of kept in the response.
+    QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> getLearningWords(QString wordbookId,
+        QString learningMode, int learningGoal, bool review, bool randomMode, LearningWordsResponse::WordSink sink);
     /// POST "/api/learning/records" {learningMode}.
     QCoro::Task<HttpResponse<ApiResponse<QList<LearningRecordBean>>>> getLearningRecords(QString learningMode);
     /// POST "/api/learning/records/single" {wordbookId, learningMode}.

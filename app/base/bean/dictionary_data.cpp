@@ -245,7 +245,7 @@ SearchResultItem SearchResultItem::fromJson(const Json &json)
     s.id = jsonread::optInt(obj, "id");
     s.queryWord = jsonread::text(obj, "queryWord");
     s.translation = jsonread::text(obj, "translation");
-    s.partOfSpeech = jsonread::optText(obj, "partOfSpeech");
+    s.partOfSpeech = jsonread::shared(jsonread::optText(obj, "partOfSpeech"));
     s.pronunciation = jsonread::optText(obj, "pronunciation");
     s.originalForm = jsonread::optText(obj, "originalForm");
     s.reroror = jsonread::optText(obj, "reroror");

@@ -1,5 +1,6 @@
 #include "base/model/learning_words_response.h"
 
+#include "base/json_elements.h"
 #include "framework/async.h"
 #include "utils/log_utils.h"
 
@@ -58,6 +59,16 @@ void learningAppendBounded(const Json &value, std::string &out, std::size_t limi
     }
     const bool isArray = value.is_array();
     out += isArray ? '[' : '{';
+    // The emptied array of a large answer read item by item shows the items the whole text holds.
+    if (const JsonElements *items = isArray ? JsonElements::standingFor(value) : nullptr) {
+        for (qsizetype i = 0; i < items->size() && out.size() < limit; ++i) {
+            if (i > 0)
+                out += ',';
+            learningAppendBounded(items->at(i), out, limit, depth + 1);
+        }
+        out += ']';
+        return;
+    }
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (out.size() >= limit)
@@ -101,7 +112,7 @@ LearningWordData LearningWordData::fromJson(const Json &json)
     w.word = learningStrictText(o, "word").value_or(QString());
     w.translation = learningStrictText(o, "translation").value_or(QString());
     w.pronunciation = jsonread::asText(o, "pronunciation");
-    w.partOfSpeech = jsonread::asText(o, "partOfSpeech");
+    w.partOfSpeech = jsonread::shared(jsonread::asText(o, "partOfSpeech"));
     w.explanation = jsonread::asText(o, "explanation");
     w.description = jsonread::asText(o, "description");
     w.exampleSentence = jsonread::asText(o, "examples");
@@ -129,7 +140,7 @@ LearningWordData LearningWordData::fromJson(const Json &json)
     correct.text = w.translation;
     correct.isCorrect = true;
     if (const Json *pos = jsonread::member(o, "partOfSpeech"))
-        correct.explanation = QStringLiteral("词性: ") + jsonread::textForm(*pos);
+        correct.explanation = jsonread::shared(QStringLiteral("词性: ") + jsonread::textForm(*pos));
     w.options = { correct };
     return w;
 }
@@ -163,6 +174,14 @@ const LearningWordsResponse &LearningWordsResponse::empty()
 
 LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
 {
+    return fromJson(data, WordSink{});
+}
+
+LearningWordsResponse LearningWordsResponse::fromJson(const Json &data, const WordSink &sink)
+{
+    const bool sunk = bool(sink.take);
+    if (sink.begin)
+        sink.begin(0);
     try {
         LogUtils::printLog(kLearningWordsTag, QStringLiteral("开始解析JSON: ") + learningLogExcerpt(data));
         const Json *raw = nullptr;
@@ -183,13 +202,22 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
             throw JsonDecodeError(std::string("\"words\": expected an array, got ") + jsonTypeName(*raw));
 
         LearningWordsResponse r;
+        qsizetype read = 0;
         if (raw) {
-            r.words.reserve(jsonread::itemCount(*raw));
-            jsonread::forEachItem(*raw, [&r](const Json &element) {
+            if (sunk && sink.begin)
+                sink.begin(jsonread::itemCount(*raw));
+            else if (!sunk)
+                r.words.reserve(jsonread::itemCount(*raw));
+            jsonread::forEachItem(*raw, [&r, &read, &sink, sunk](const Json &element) {
                 if (!element.is_object())
                     return;
                 try {
-                    r.words.append(LearningWordData::fromJson(element));
+                    LearningWordData word = LearningWordData::fromJson(element);
+                    ++read;
+                    if (sunk)
+                        sink.take(std::move(word));
+                    else
+                        r.words.append(std::move(word));
                 } catch (...) {
                     LogUtils::printLog(kLearningWordsTag,
                         QStringLiteral("跳过解析失败的单词: ") + learningLogExcerpt(element)
@@ -197,17 +225,20 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
                 }
             });
         }
-        r.totalCount = r.words.size();
+        r.totalCount = read;
         if (counts) {
-            r.totalCount = learningCount(*counts, "totalCount", "total").value_or(r.words.size());
+            r.totalCount = learningCount(*counts, "totalCount", "total").value_or(read);
             r.learnedCount = learningCount(*counts, "learnedCount", "learned").value_or(0);
             r.reviewCount = learningCount(*counts, "reviewCount", "review").value_or(0);
             r.progressPercentage = learningReal(*counts, "progressPercentage", "progress").value_or(0.0);
         }
-        LogUtils::printLog(kLearningWordsTag,
-            QStringLiteral("解析完成: words数量=%1, totalCount=%2").arg(r.words.size()).arg(r.totalCount));
+        LogUtils::printLog(
+            kLearningWordsTag, QStringLiteral("解析完成: words数量=%1, totalCount=%2").arg(read).arg(r.totalCount));
         return r;
     } catch (...) {
+        // The empty response: the words taken so far go too.
+        if (sink.begin)
+            sink.begin(0);
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printLog(kLearningWordsTag, QStringLiteral("LearningWordsResponse.fromJson 解析失败: ") + error);
         LogUtils::printLog(

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// One answer option of a learning question.
@@ -62,6 +63,20 @@ struct LearningWordsResponse {
     /// Accepts an array of words, {"words": [...]} or {"data": {"words": [...]}}; a word that does
     /// not parse is skipped, a malformed list or count gives the empty response. Never throws.
     static LearningWordsResponse fromJson(const Json &data);
+
+    /// Where the words of an answer go instead of the response's list, for a reader that keeps a
+    /// record of its own per word: the answer's words are then never held twice.
+    struct WordSink {
+        /// Before the words of an answer: how many its list holds (0 for none). Each call starts
+        /// again: an answer read again (a retried call), or one that fails to read (the empty
+        /// response), drops the words taken before.
+        std::function<void(qsizetype count)> begin;
+        /// Each word that parses, in order.
+        std::function<void(LearningWordData &&word)> take;
+    };
+    /// As above, each word handed to `sink` as it is read; `words` stays empty and the counts
+    /// default to the words taken.
+    static LearningWordsResponse fromJson(const Json &data, const WordSink &sink);
     /// {"words", "totalCount", "learnedCount", "reviewCount", "progressPercentage"}.
     Json toJson() const;
     /// The one empty answer: no words, counts 0, progress 0.0.

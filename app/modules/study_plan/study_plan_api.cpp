@@ -12,14 +12,13 @@ void studyPlanLog(const QString &message, const QString &kind)
     LogUtils::printLog(QStringLiteral("StudyPlanApi"), message, kind);
 }
 
-TodayWordsPage readWordsPage(HttpResponse<ApiResponse<LearningWordsResponse>> response)
+/// `words`: the answer's words, made into the page's records as they were read.
+TodayWordsPage readWordsPage(HttpResponse<ApiResponse<LearningWordsResponse>> response, QList<TodayWordDto> words)
 {
     TodayWordsPage page;
     const LearningWordsResponse *data = response.data && response.data->data ? &*response.data->data : nullptr;
     if (data) {
-        page.words.reserve(data->words.size());
-        for (const LearningWordData &word : data->words)
-            page.words.append(TodayWordDto::fromLearningWord(word));
+        page.words = std::move(words);
         page.total = int(data->totalCount);
     } else {
         page.total = int(page.words.size());
@@ -58,11 +57,23 @@ QCoro::Task<TodayWordsPage> StudyPlanApi::getWords(
                          .arg(page),
             QStringLiteral("getWords.request"));
         VocabularyApi api(m_http);
+        // Each word becomes the page's record as it is read: the answer's words are never held
+        // twice, once as learning words and once as the page's.
+        auto words = std::make_shared<QList<TodayWordDto>>();
+        LearningWordsResponse::WordSink sink;
+        sink.begin = [words](qsizetype count) {
+            words->clear();
+            words->reserve(count);
+        };
+        sink.take = [words](LearningWordData &&word) { words->append(TodayWordDto::fromLearningWord(word)); };
         QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> request
-            = api.getLearningWords(bookId, learningMode, goal, isReview, randomMode);
+            = api.getLearningWords(bookId, learningMode, goal, isReview, randomMode, std::move(sink));
         HttpResponse<ApiResponse<LearningWordsResponse>> response = co_await std::move(request);
-        // Thousands of words are copied beside the UI, and the answer freed there.
-        auto reading = HttpUtils::readBesideUi<TodayWordsPage>(std::move(response), &readWordsPage);
+        // The answer is freed beside the UI.
+        auto reading = HttpUtils::readBesideUi<TodayWordsPage>(
+            std::move(response), [words](HttpResponse<ApiResponse<LearningWordsResponse>> answer) {
+                return readWordsPage(std::move(answer), std::move(*words));
+            });
         result = co_await std::move(reading);
         studyPlanLog(QStringLiteral("服务返回: total=%1, 本次条数=%2").arg(result.total).arg(result.words.size()),
             QStringLiteral("getWords.answer"));

@@ -205,6 +205,11 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     EXPECT_EQ(dictionary.rawEntryCache().size(), items);
     // The body, the fake server's copy on its way out, the cache of item texts and the items.
     EXPECT_LT(grown, long(7 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    EXPECT_EQ(found.capacity(), found.size()) << "the list grew item by item instead of being made at its size";
+    const auto cached = dictionary.rawEntryCache().constFind(found.last().queryWord);
+    ASSERT_NE(cached, dictionary.rawEntryCache().constEnd());
+    EXPECT_EQ(cached.key().constData(), found.last().queryWord.constData())
+        << "an item and its cache entry share its word";
     found.clear();
     // An item of the cache is read again when it is picked, without a request.
     const int searches = server->requestCount("POST", DictionaryService::searchPath);
@@ -216,3 +221,30 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
 }
 
 } // namespace
+
+TEST_F(WordToolAnswersTest, ALargeDeclensionAnswerIsNeverHeldAsOneTree)
+{
+    // A list the reader passes over (the word's forms), as large as the client takes: as one tree
+    // it held five to six times the answer.
+    const std::string form = R"({"form":"дома","case":"genitive","number":"singular","stress":2},)";
+    std::string text = R"({"success":true,"data":{"normal_form":"дом","pos":"NOUN","gender":"masc",)"
+                       R"("cases":{"nominative":"дом","genitive":"дома"},"forms":[)";
+    const std::size_t size = 16 * 1024 * 1024;
+    text.reserve(size + form.size() + 8);
+    while (text.size() < size)
+        text += form;
+    text.back() = ']';
+    text += "}}";
+    morph->on("POST", QStringLiteral("/api/analyze"), Response::json(QByteArray::fromStdString(text)));
+    text = {};
+    if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = testsupport::peakResidentKb();
+    const AnalysisData data = runTask(DeclensionService::_instance().analyze(QStringLiteral(u"дом")));
+    const long grown = testsupport::peakResidentKb() - base;
+    EXPECT_EQ(data.normalForm, QStringLiteral(u"дом"));
+    EXPECT_EQ(data.cases.genitive, QStringLiteral(u"дома"));
+    EXPECT_EQ(data.gender, QStringLiteral("masc"));
+    // The body, the fake server's copy on its way out and the items' places.
+    EXPECT_LT(grown, long(3 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+}

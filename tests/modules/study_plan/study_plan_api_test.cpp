@@ -1,6 +1,8 @@
 #include "support/controller_harness.h"
 
 #include "modules/study_plan/study_plan_api.h"
+#include "support/resident_memory.h"
+#include "support/thread_allocations.h"
 
 namespace {
 
@@ -143,4 +145,57 @@ TEST_F(StudyPlanApiTest, AFailedRequestIsToldFromABookWithoutWords)
             = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
         EXPECT_EQ(page.failed, c.failed) << c.name;
     }
+}
+
+TEST_F(StudyPlanApiTest, ALargePageOfWordsIsHeldOnceAsThePagesRecords)
+{
+    // As learning words and again as the page's records, and as one tree before that, the words held
+    // eight times the answer.
+    const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
+                             R"("partOfSpeech":"noun","examples":"Это слово.","exampleTranslation":"这是词。"},)";
+    std::string text = R"({"code":2000,"success":true,"message":"ok","data":{"totalCount":5,"words":[)";
+    const std::size_t size = 16 * 1024 * 1024;
+    text.reserve(size + word.size() + 8);
+    int words = 0;
+    for (; text.size() < size; ++words)
+        text += word;
+    text.back() = ']';
+    text += "}}";
+    answerWords(Response::json(QByteArray::fromStdString(text)));
+    text = {};
+    if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = testsupport::peakResidentKb();
+    TodayWordsPage page = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
+    const long grown = testsupport::peakResidentKb() - base;
+    ASSERT_EQ(page.words.size(), words);
+    EXPECT_EQ(page.total, 5);
+    EXPECT_EQ(page.words.last().exampleTranslation, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(page.words.last().partOfSpeech, QStringLiteral("noun"));
+    // The body, the fake server's copy on its way out and the page's records.
+    EXPECT_LT(grown, long(5 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+}
+
+TEST_F(StudyPlanApiTest, TheWordsOfALargePageAreMadeBesideTheUiThread)
+{
+    // The UI thread's allocations stay the same however many words the page brings.
+    const auto uiBlocksFor = [this](int words) {
+        std::string text = R"({"code":2000,"success":true,"message":"ok","data":{"totalCount":5,"words":[)";
+        for (int i = 0; i < words; ++i)
+            text += std::string(i ? "," : "") + R"({"wordId":"w)" + std::to_string(i)
+                + R"(","word":"слово","translation":"词","partOfSpeech":"noun","examples":"Это слово."})";
+        text += "]}}";
+        answerWords(Response::json(QByteArray::fromStdString(text)));
+        testsupport::ThreadAllocations allocations;
+        const TodayWordsPage page
+            = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
+        allocations.stop();
+        EXPECT_EQ(page.words.size(), words);
+        EXPECT_EQ(page.words.last().id, QStringLiteral("w%1").arg(words - 1));
+        return allocations.blocks();
+    };
+    // Both answers are read on a worker (past HttpUtils::parseOnWorkerBytes).
+    const qint64 few = uiBlocksFor(4000);
+    const qint64 many = uiBlocksFor(40000);
+    EXPECT_LT(many - few, 4000) << few << " blocks on the UI thread for 4,000 words, " << many << " for 40,000";
 }

@@ -140,6 +140,57 @@ TEST(LearningWordsResponse, FiveThousandWordsParseInOrderWithShortLogLines)
     EXPECT_LT(learningLogExcerpt(data).size(), 400) << "a whole list never goes into one log line";
 }
 
+TEST(LearningWordsResponse, ASinkTakesTheWordsTheListWouldHoldAndNoMore)
+{
+    const char *const shapes[] = {
+        R"({"data": {"words": [{"id": "7"}]}})",
+        R"([{"id": "a"}, 5, {"id": "b"}])",
+        R"({"words": [{"wordId": 3}, {"id": "b"}, {"id": "c"}], "totalCount": 9})",
+        R"({"words": [{"id": "a"}], "learned": 4})",
+        // Words read, then a count that fails the whole answer: the sink keeps none of them.
+        R"({"words": [{"id": "a"}, {"id": "b"}], "totalCount": 2.5})",
+        R"({"words": "abc", "totalCount": 9})",
+        R"("hello")",
+    };
+    for (const char *shape : shapes) {
+        SCOPED_TRACE(shape);
+        const LearningWordsResponse whole = LearningWordsResponse::fromJson(parse(shape));
+        QStringList taken;
+        int begun = 0;
+        LearningWordsResponse::WordSink sink;
+        sink.begin = [&](qsizetype) {
+            taken.clear();
+            ++begun;
+        };
+        sink.take = [&](LearningWordData &&word) { taken << word.wordId; };
+        const LearningWordsResponse sunk = LearningWordsResponse::fromJson(parse(shape), sink);
+        QStringList kept;
+        for (const LearningWordData &word : whole.words)
+            kept << word.wordId;
+        EXPECT_EQ(taken, kept);
+        EXPECT_TRUE(sunk.words.isEmpty());
+        EXPECT_EQ(sunk.totalCount, whole.totalCount);
+        EXPECT_EQ(sunk.learnedCount, whole.learnedCount);
+        EXPECT_GE(begun, 1);
+    }
+}
+
+TEST(LearningWordsResponse, WordsShareTheirTextsOfFewValues)
+{
+    const LearningWordsResponse r = LearningWordsResponse::fromJson(parse(R"({"words": [
+        {"id": "1", "word": "дом", "translation": "房子", "partOfSpeech": "существительное"},
+        {"id": "2", "word": "кот", "translation": "猫", "partOfSpeech": "существительное"}]})"));
+    ASSERT_EQ(r.words.size(), 2);
+    const LearningWordData &a = r.words[0];
+    const LearningWordData &b = r.words[1];
+    EXPECT_EQ(*b.partOfSpeech, QStringLiteral(u"существительное"));
+    EXPECT_EQ(a.partOfSpeech->constData(), b.partOfSpeech->constData());
+    ASSERT_EQ(b.options.size(), 1);
+    EXPECT_EQ(*b.options[0].explanation, QStringLiteral(u"词性: существительное"));
+    EXPECT_EQ(a.options[0].explanation->constData(), b.options[0].explanation->constData());
+    EXPECT_NE(a.word.constData(), b.word.constData());
+}
+
 TEST(LearningWordsModelFactory, EnvelopesKeepTheirCodeWhateverTheData)
 {
     const Json malformed = parse(R"({"success": true, "code": 2000, "message": "ok", "data": {"words": "x"}})");

@@ -170,6 +170,8 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     options.onlyWriteLogging = false;
     PostArgs<Json> args;
     args.options = options;
+    // The reader walks no list of the answer: a large one (its forms) is never held as one tree.
+    args.elementwise = true;
     // The client gives up with the caller: no transfer or retry outlives the limit.
     args.wholeCallLimitMs = requestLimitMs;
     const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();

@@ -190,8 +190,13 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
             if (!found->is_array())
                 throw JsonDecodeError("\"data\": expected an array");
             Json &data = *answer.find("data");
-            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(jsonread::itemCount(data)));
+            const qsizetype count = jsonread::itemCount(data);
+            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(count));
+            // At their size at once: grown item by item, the list and the cache each held up to
+            // twice their room while they grew.
+            read.items.reserve(count);
             read.entries.emplace();
+            read.entries->reserve(count);
             // `keep` makes the item's cache entry; it runs after the item's last read.
             const auto readItem = [&read, chinese](const Json &element, const auto &keep) {
                 if (!element.is_object())
@@ -209,7 +214,11 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
                         read.entries->insert(*queryWord, keep());
-                    read.items.append(SearchResultItem::fromJson(fields));
+                    SearchResultItem item = SearchResultItem::fromJson(fields);
+                    // The same text as the cache's key: held once for both.
+                    if (queryWord)
+                        item.queryWord = *queryWord;
+                    read.items.append(std::move(item));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
                 }

@@ -27,15 +27,16 @@ LearnedWordDto LearnedWordDto::fromJson(const Json &json)
     w.word = jsonread::text(o, "word");
     w.translation = jsonread::text(o, "translation");
     w.pronunciation = jsonread::optText(o, "pronunciation");
-    w.partOfSpeech = jsonread::optText(o, "partOfSpeech");
-    w.difficulty = jsonread::optText(o, "difficulty");
+    // Members of few values, shared among the words.
+    w.partOfSpeech = jsonread::shared(jsonread::optText(o, "partOfSpeech"));
+    w.difficulty = jsonread::shared(jsonread::optText(o, "difficulty"));
     w.examples = jsonread::optText(o, "examples");
     w.exampleTranslation = jsonread::optText(o, "exampleTranslation");
     w.tags = jsonread::textList(o, "tags");
     w.imageUrl = jsonread::optText(o, "imageUrl");
-    w.learningMode = jsonread::text(o, "learningMode");
-    w.wordbookId = jsonread::text(o, "wordbookId");
-    w.wordbookTitle = jsonread::text(o, "wordbookTitle");
+    w.learningMode = jsonread::shared(jsonread::text(o, "learningMode"));
+    w.wordbookId = jsonread::shared(jsonread::text(o, "wordbookId"));
+    w.wordbookTitle = jsonread::shared(jsonread::text(o, "wordbookTitle"));
     w.memoryStage = jsonread::integer(o, "memoryStage");
     w.nextReviewDate = jsonread::dateTime(o, "nextReviewDate");
     w.isMastered = jsonread::boolean(o, "isMastered");

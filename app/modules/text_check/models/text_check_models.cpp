@@ -17,7 +17,7 @@ TextError TextError::fromJson(const Json &json)
     error.errorText = jsonread::text(obj, "errorText");
     error.correction = jsonread::text(obj, "correction");
     error.description = jsonread::text(obj, "description");
-    error.errorType = jsonread::optText(obj, "errorType").value_or(QStringLiteral("grammar"));
+    error.errorType = jsonread::shared(jsonread::optText(obj, "errorType").value_or(QStringLiteral("grammar")));
     return error;
 }
 

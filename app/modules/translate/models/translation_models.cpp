@@ -37,7 +37,7 @@ TranslationResponse TranslationResponse::fromJson(const Json &json)
     TranslationResponse response;
     const Json &obj = readToolEnvelope(json, response);
     if (const Json *extra = jsonread::member(obj, "extra"))
-        response.extra = jsonread::object(*extra, "extra");
+        response.extra = jsonread::whole(jsonread::object(*extra, "extra"));
     return response;
 }
 
