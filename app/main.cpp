@@ -68,6 +68,8 @@ void AppEngine::prepareProcess()
 {
     StartupTiming::markEntry();
     fw::shareOneMallocArena(); // before QApplication starts any thread
+    // While QApplication connects to the window system; the font database is filled from it later.
+    fw::FontWarmup::prepare();
     // The web engine reads these when it first starts, which is long after QApplication exists.
     fw::prepareWebEngineEnvironment();
 }

@@ -11,10 +11,20 @@ class FontWarmup {
 public:
     FontWarmup() = delete;
 
-    /// Once QGuiApplication exists; once per process, nothing without a QGuiApplication.
+    /// Before QGuiApplication exists, from the process's first moments: reads fontconfig's
+    /// configuration and its font caches on a thread of its own while the application object
+    /// connects to the window system. Nothing may call fontconfig until `start` (the application
+    /// object itself does not). Once per process; the application object waits for it as it goes.
+    static void prepare();
+    /// Once QGuiApplication exists, before its first text; once per process, nothing without a
+    /// QGuiApplication. Waits for the preparation first: two threads loading fontconfig's
+    /// configuration at once can corrupt it.
     static void start();
-    /// Until the fill is done. Before QGuiApplication goes: the fill uses its font database.
+    /// Until the preparation and the fill are done. Before QGuiApplication goes: the fill uses its
+    /// font database.
     static void wait();
+    /// Whether the preparation has loaded fontconfig's configuration (false before `prepare`).
+    static bool prepared();
 };
 
 } // namespace fw
