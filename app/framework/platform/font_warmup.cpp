@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <future>
+#include <system_error>
+#include <thread>
 
 namespace fw {
 
@@ -21,20 +23,34 @@ QFuture<void> &fill()
     return f;
 }
 
-// Each thread that waits for the preparation takes a copy.
-std::shared_future<void> &preparation()
+/// The thread that loads fontconfig's configuration before the application object exists, then
+/// fills the font database once the start lets it (one thread for both: a second one cost its
+/// stack and its start). Used from the UI thread only; the thread holds the other ends.
+struct Preparation {
+    std::thread thread;
+    std::shared_future<void> loaded;
+    std::promise<bool> fillNext; ///< whether the thread fills the font database, once told
+    bool begun = false;
+    bool told = false;
+
+    void tell(bool fillIt)
+    {
+        if (told)
+            return;
+        told = true;
+        fillNext.set_value(fillIt);
+    }
+};
+
+// Never destroyed: a process that ends by exit() with the application object alive still has the
+// thread, blocked until it is told, and a joinable std::thread would terminate it.
+Preparation &preparation()
 {
-    static std::shared_future<void> p;
-    return p;
+    static Preparation *p = new Preparation;
+    return *p;
 }
 
 std::atomic<bool> g_prepared{ false };
-
-void awaitPreparation(std::shared_future<void> preparing)
-{
-    if (preparing.valid())
-        preparing.wait();
-}
 
 /// What Qt's font database reads first: the configuration (its files and every cache of the font
 /// folders) and the list of every face with the properties Qt asks for, whose cache pages it faults in.
@@ -57,16 +73,40 @@ void loadConfiguration()
     g_prepared = true;
 }
 
+/// Until the preparing thread is gone; it fills nothing if the start has not let it yet.
+void endPreparation()
+{
+    Preparation &p = preparation();
+    if (!p.thread.joinable())
+        return;
+    p.tell(false);
+    p.thread.join();
+}
+
 } // namespace
 
 void FontWarmup::prepare()
 {
-    if (preparation().valid())
+    Preparation &p = preparation();
+    if (p.begun)
         return;
-    preparation() = std::async(std::launch::async, loadConfiguration).share();
+    p.begun = true;
+    std::promise<void> loaded;
+    std::shared_future<void> loading = loaded.get_future().share();
+    try {
+        p.thread = std::thread([loaded = std::move(loaded), fillNext = p.fillNext.get_future()]() mutable {
+            loadConfiguration();
+            loaded.set_value();
+            if (fillNext.get())
+                QFontDatabase::families();
+        });
+    } catch (const std::system_error &) {
+        return; // no thread to spare: Qt loads the configuration itself, later
+    }
+    p.loaded = std::move(loading);
     // Whatever way the process ends, the application object's font database destroys fontconfig's
     // configuration when it goes: never while this thread still reads it.
-    qAddPostRoutine([] { awaitPreparation(preparation()); });
+    qAddPostRoutine(endPreparation);
 }
 
 bool FontWarmup::prepared()
@@ -76,18 +116,25 @@ bool FontWarmup::prepared()
 
 void FontWarmup::start()
 {
+    Preparation &p = preparation();
     // Two threads loading fontconfig's configuration at once can corrupt it (it parses into shared
     // state), and the splash's first text loads it on this thread: from here on every fontconfig
     // call comes after the preparation.
-    awaitPreparation(preparation());
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || fill().isValid())
+    if (p.loaded.valid())
+        p.loaded.wait();
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (p.thread.joinable()) {
+        p.tell(gui);
+        return;
+    }
+    if (!gui || fill().isValid())
         return;
     fill() = QtConcurrent::run([] { QFontDatabase::families(); });
 }
 
 void FontWarmup::wait()
 {
-    awaitPreparation(preparation());
+    endPreparation();
     fill().waitForFinished();
 }
 
