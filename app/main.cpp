@@ -67,7 +67,9 @@ protected:
 void AppEngine::prepareProcess()
 {
     StartupTiming::markEntry();
-    fw::shareOneMallocArena(); // before QApplication starts any thread
+    fw::limitMallocArenas(); // before QApplication starts any thread
+    // While QApplication connects to the window system; the font database is filled from it later.
+    fw::FontWarmup::prepare();
     // The web engine reads these when it first starts, which is long after QApplication exists.
     fw::prepareWebEngineEnvironment();
 }

@@ -810,7 +810,7 @@ void registerGivenBooks()
 ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
 {
     // As the app starts: its memory figures are the app's.
-    fw::shareOneMallocArena();
+    fw::limitMallocArenas();
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

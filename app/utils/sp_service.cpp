@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -170,6 +171,7 @@ void SpService::close()
     flush();
     closeConnection();
     m_values.clear();
+    m_persisted.clear();
     m_open = false;
     m_persistent = false;
 }
@@ -336,7 +338,8 @@ void SpService::flush()
         return;
     const std::vector<Write> writes = std::exchange(m_pending, {});
     SharedCompletion<bool> burst = std::exchange(m_burst, SharedCompletion<bool>());
-    const bool committed = commitBurst(writes);
+    const bool leavesTheFile = !changesTheFile(writes) && !writtenElsewhere();
+    const bool committed = leavesTheFile || commitBurst(writes);
     for (const Write &write : writes) {
         for (const QString &key : write.notify)
             Q_EMIT changed(key);
@@ -378,7 +381,93 @@ bool SpService::commitBurst(const std::vector<Write> &writes)
     // All or nothing: a burst that failed anywhere leaves the file as it was before it.
     if (!ok)
         db.rollback();
+    else
+        noteCommitted(writes);
     return ok;
+}
+
+namespace {
+
+// Bit for bit, so that a double is never taken for another that compares equal (0.0 and -0.0).
+template <typename V> bool sameStoredValue(const V &a, const V &b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const double *x = std::get_if<double>(&a))
+        return std::memcmp(x, &std::get<double>(b), sizeof(double)) == 0;
+    return a == b;
+}
+
+} // namespace
+
+bool SpService::changesTheFile(const std::vector<Write> &writes) const
+{
+    // Only the end of a burst reaches the file (it is one transaction): what each key it touches
+    // holds then, and whether a clear removes the rest.
+    bool cleared = false;
+    QHash<QString, std::optional<Value>> last;
+    for (const Write &write : writes) {
+        switch (write.op) {
+        case Write::Op::upsert:
+            last.insert(write.key, write.value);
+            break;
+        case Write::Op::remove:
+            last.insert(write.key, std::nullopt);
+            break;
+        case Write::Op::clear:
+            cleared = true;
+            last.clear();
+            break;
+        }
+    }
+    if (cleared) {
+        for (auto it = m_persisted.cbegin(); it != m_persisted.cend(); ++it) {
+            const auto kept = last.constFind(it.key());
+            if (kept == last.cend() || !kept->has_value())
+                return true;
+        }
+    }
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const auto held = m_persisted.constFind(it.key());
+        if (!it->has_value()) {
+            if (held != m_persisted.cend())
+                return true;
+            continue;
+        }
+        if (held == m_persisted.cend() || !held->has_value() || !sameStoredValue(**held, **it))
+            return true;
+    }
+    return false;
+}
+
+void SpService::noteCommitted(const std::vector<Write> &writes)
+{
+    for (const Write &write : writes) {
+        switch (write.op) {
+        case Write::Op::upsert:
+            m_persisted.insert(write.key, write.value);
+            break;
+        case Write::Op::remove:
+            m_persisted.remove(write.key);
+            break;
+        case Write::Op::clear:
+            m_persisted.clear();
+            break;
+        }
+    }
+}
+
+bool SpService::writtenElsewhere()
+{
+    if (m_persistedStale)
+        return true;
+    // The version moves only with other connections' commits, never with this one's.
+    if (!m_dataVersion || !m_dataVersion->exec() || !m_dataVersion->next()
+        || m_dataVersion->value(0).toLongLong() != m_readVersion)
+        m_persistedStale = true;
+    if (m_dataVersion)
+        m_dataVersion->finish();
+    return m_persistedStale;
 }
 
 bool SpService::persist(const QString &key, const Value &value)
@@ -448,6 +537,8 @@ SpService::OpenResult SpService::openFile(QString *reason)
 {
     closeConnection();
     m_values.clear();
+    m_persisted.clear();
+    m_persistedStale = false;
 
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {
@@ -538,6 +629,13 @@ SpService::OpenResult SpService::openFile(QString *reason)
         *reason = describe(m_upsert->lastError().isValid() ? m_upsert->lastError() : m_delete->lastError());
         return OpenResult::unusable;
     }
+    // Without it nothing tells a stale knowledge of the rows: every burst is written then.
+    m_dataVersion = std::make_unique<QSqlQuery>(db);
+    if (m_dataVersion->prepare(QStringLiteral("PRAGMA data_version")) && m_dataVersion->exec() && m_dataVersion->next())
+        m_readVersion = m_dataVersion->value(0).toLongLong();
+    else
+        m_persistedStale = true;
+    m_dataVersion->finish();
     return OpenResult::ok;
 }
 
@@ -579,9 +677,12 @@ std::optional<QSqlError> SpService::loadRows()
             m_values.remove(key);
             ++skipped;
         }
+        const auto read = m_values.constFind(key);
+        m_persisted.insert(key, read == m_values.cend() ? std::nullopt : std::optional<Value>(*read));
     }
     if (query.lastError().isValid()) {
         m_values.clear();
+        m_persisted.clear();
         return query.lastError();
     }
     if (skipped > 0)
@@ -625,6 +726,7 @@ void SpService::closeConnection()
 {
     m_upsert.reset();
     m_delete.reset();
+    m_dataVersion.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {

@@ -106,6 +106,12 @@ private:
     SharedCompletion<bool> enqueue(Write write);
     void flush();
     bool commitBurst(const std::vector<Write> &writes);
+    /// Whether the file would hold anything else once `writes` are committed.
+    bool changesTheFile(const std::vector<Write> &writes) const;
+    void noteCommitted(const std::vector<Write> &writes);
+    /// Whether another connection (a second instance of the app) has committed to the file since
+    /// it was read: what this service knows of its rows is stale from then on.
+    bool writtenElsewhere();
     bool persist(const QString &key, const Value &value);
     bool persistRemoval(const QString &key);
     bool persistClear();
@@ -126,9 +132,16 @@ private:
     bool m_open = false;
     bool m_persistent = false;
     QHash<QString, Value> m_values;
+    // What the file holds, as far as this service knows: the rows it loaded and the bursts it
+    // committed since (none for a row it could not read). A burst that leaves it as it is is not
+    // written, so the many start-up writes of values already stored cost no transaction.
+    QHash<QString, std::optional<Value>> m_persisted;
+    qint64 m_readVersion = -1; ///< the file's `data_version` when it was read
+    bool m_persistedStale = false;
     // Prepared statements; they hold copies of the connection, so they go before it is removed.
     std::unique_ptr<QSqlQuery> m_upsert;
     std::unique_ptr<QSqlQuery> m_delete;
+    std::unique_ptr<QSqlQuery> m_dataVersion;
     // The burst of this event-loop turn: its writes and the completion they all wait for.
     std::vector<Write> m_pending;
     SharedCompletion<bool> m_burst;

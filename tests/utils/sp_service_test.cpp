@@ -425,6 +425,160 @@ TEST_F(SpServiceTest, FailedCommitCompletesEveryWriteOfTheBurstWithFalseAndLeave
     EXPECT_FALSE(sp->containsKey(QStringLiteral("tags")));
 }
 
+TEST_F(SpServiceTest, ABurstThatLeavesTheFileAsItHoldsWritesNothing)
+{
+    // A store file of an earlier start, opened again.
+    auto seeded = [this] {
+        useFreshDir();
+        {
+            auto sp = open();
+            std::vector<QCoro::Task<bool>> seed;
+            seed.push_back(sp->setDouble(QStringLiteral("scale"), 1.0));
+            seed.push_back(sp->setDouble(QStringLiteral("zero"), 0.0));
+            seed.push_back(sp->setString(QStringLiteral("name"), QStringLiteral("小明")));
+            seed.push_back(
+                sp->setList(QStringLiteral("tags"), QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+            for (auto &task : seed)
+                EXPECT_TRUE(runTask(std::move(task)));
+        }
+        return open();
+    };
+    using Burst = std::vector<QCoro::Task<bool>>;
+    struct Case {
+        const char *what;
+        std::function<Burst(SpService &)> burst;
+        bool writes;
+        int heard; ///< `changed` signals, the same whether the file is written or not
+    };
+    const Case cases[] = {
+        { "each value again, as the start-up writes its defaults",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.setDouble(QStringLiteral("scale"), 1.0));
+                b.push_back(sp.setString(QStringLiteral("name"), QStringLiteral("小明")));
+                b.push_back(
+                    sp.setList(QStringLiteral("tags"), QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+                return b;
+            },
+            false, 3 },
+        { "a removal of a key the file lacks",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.remove(QStringLiteral("never-there")));
+                return b;
+            },
+            false, 0 },
+        { "a change taken back in the same turn",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.setDouble(QStringLiteral("scale"), 1.5));
+                b.push_back(sp.setDouble(QStringLiteral("scale"), 1.0));
+                return b;
+            },
+            false, 2 },
+        { "the same number as another kind",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.setInt(QStringLiteral("scale"), 1));
+                return b;
+            },
+            true, 1 },
+        { "minus zero for zero",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.setDouble(QStringLiteral("zero"), -0.0));
+                return b;
+            },
+            true, 1 },
+        { "a list in another order",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(
+                    sp.setList(QStringLiteral("tags"), QStringList{ QStringLiteral("b"), QStringLiteral("a") }));
+                return b;
+            },
+            true, 1 },
+        { "a clear that puts back all but one key",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.clear());
+                b.push_back(sp.setDouble(QStringLiteral("scale"), 1.0));
+                b.push_back(sp.setDouble(QStringLiteral("zero"), 0.0));
+                b.push_back(sp.setString(QStringLiteral("name"), QStringLiteral("小明")));
+                return b;
+            },
+            true, 7 },
+        { "a clear that puts every key back",
+            [](SpService &sp) {
+                Burst b;
+                b.push_back(sp.clear());
+                b.push_back(sp.setDouble(QStringLiteral("scale"), 1.0));
+                b.push_back(sp.setDouble(QStringLiteral("zero"), 0.0));
+                b.push_back(sp.setString(QStringLiteral("name"), QStringLiteral("小明")));
+                b.push_back(
+                    sp.setList(QStringLiteral("tags"), QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+                return b;
+            },
+            false, 8 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sp = seeded();
+        int commits = 0;
+        sp->setCommitHook([&commits](int) {
+            ++commits;
+            return true;
+        });
+        const qint64 walBefore = QFileInfo(path + QStringLiteral("-wal")).size();
+        QSignalSpy spy(sp.get(), &SpService::changed);
+        Burst burst = c.burst(*sp);
+        for (auto &task : burst)
+            EXPECT_TRUE(runTask(std::move(task)));
+        EXPECT_EQ(commits, c.writes ? 1 : 0);
+        EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size() != walBefore, c.writes);
+        EXPECT_EQ(spy.count(), c.heard);
+    }
+}
+
+TEST_F(SpServiceTest, WhatTheFileHoldsDecidesWhetherARepeatedValueIsWritten)
+{
+    // A value whose commit failed lives only in memory: writing it again must reach the file.
+    {
+        auto sp = open();
+        ASSERT_TRUE(runTask(sp->setInt(QStringLiteral("level"), 1)));
+        sp->setCommitHook([](int) { return false; });
+        EXPECT_FALSE(runTask(sp->setInt(QStringLiteral("level"), 2)));
+        sp->setCommitHook({});
+        EXPECT_TRUE(runTask(sp->setInt(QStringLiteral("level"), 2)));
+    }
+    {
+        auto sp = open();
+        EXPECT_EQ(sp->getInt(QStringLiteral("level")), 2);
+    }
+    // A row the store could not read is still in the file: removing its key removes it.
+    RawDb(path).exec(QStringLiteral("INSERT INTO prefs VALUES ('unknownKind', 99, 'x')"));
+    {
+        auto sp = open();
+        EXPECT_FALSE(sp->containsKey(QStringLiteral("unknownKind")));
+        EXPECT_TRUE(runTask(sp->remove(QStringLiteral("unknownKind"))));
+    }
+    EXPECT_EQ(RawDb(path).scalar(QStringLiteral("SELECT count(*) FROM prefs WHERE key='unknownKind'")).toInt(), 0);
+}
+
+TEST_F(SpServiceTest, AWriteOfASecondInstanceMakesARepeatedValueReachTheFileAgain)
+{
+    // Two running instances share one file; each knows only its own commits.
+    auto first = open();
+    ASSERT_TRUE(runTask(first->setString(QStringLiteral("theme"), QStringLiteral("dark"))));
+    auto second = open();
+    ASSERT_TRUE(runTask(second->setString(QStringLiteral("theme"), QStringLiteral("light"))));
+
+    // The value the first instance wrote before: the file holds the other's now.
+    EXPECT_TRUE(runTask(first->setString(QStringLiteral("theme"), QStringLiteral("dark"))));
+    EXPECT_EQ(RawDb(path).scalar(QStringLiteral("SELECT value FROM prefs WHERE key='theme'")).toString(),
+        QStringLiteral("dark"));
+}
+
 TEST_F(SpServiceTest, ClosingWithAPendingBurstCommitsItFirst)
 {
     std::vector<QCoro::Task<bool>> pending;

@@ -5,6 +5,13 @@
 #include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fontconfig/fontconfig.h>
+
+#include <atomic>
+#include <future>
+#include <system_error>
+#include <thread>
+
 namespace fw {
 
 namespace {
@@ -16,17 +23,118 @@ QFuture<void> &fill()
     return f;
 }
 
+/// The thread that loads fontconfig's configuration before the application object exists, then
+/// fills the font database once the start lets it (one thread for both: a second one cost its
+/// stack and its start). Used from the UI thread only; the thread holds the other ends.
+struct Preparation {
+    std::thread thread;
+    std::shared_future<void> loaded;
+    std::promise<bool> fillNext; ///< whether the thread fills the font database, once told
+    bool begun = false;
+    bool told = false;
+
+    void tell(bool fillIt)
+    {
+        if (told)
+            return;
+        told = true;
+        fillNext.set_value(fillIt);
+    }
+};
+
+// Never destroyed: a process that ends by exit() with the application object alive still has the
+// thread, blocked until it is told, and a joinable std::thread would terminate it.
+Preparation &preparation()
+{
+    static Preparation *p = new Preparation;
+    return *p;
+}
+
+std::atomic<bool> g_prepared{ false };
+
+/// What Qt's font database reads first: the configuration (its files and every cache of the font
+/// folders) and the list of every face with the properties Qt asks for, whose cache pages it faults in.
+void loadConfiguration()
+{
+    if (!FcInit())
+        return;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *properties = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_FILE, FC_INDEX,
+        FC_LANG, FC_CHARSET, FC_FOUNDRY, FC_SCALABLE, FC_PIXEL_SIZE, FC_WIDTH, FC_FAMILYLANG, FC_CAPABILITY,
+        static_cast<char *>(nullptr));
+    if (pattern && properties) {
+        if (FcFontSet *fonts = FcFontList(nullptr, pattern, properties))
+            FcFontSetDestroy(fonts);
+    }
+    if (properties)
+        FcObjectSetDestroy(properties);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    g_prepared = true;
+}
+
+/// Until the preparing thread is gone; it fills nothing if the start has not let it yet.
+void endPreparation()
+{
+    Preparation &p = preparation();
+    if (!p.thread.joinable())
+        return;
+    p.tell(false);
+    p.thread.join();
+}
+
 } // namespace
+
+void FontWarmup::prepare()
+{
+    Preparation &p = preparation();
+    if (p.begun)
+        return;
+    p.begun = true;
+    std::promise<void> loaded;
+    std::shared_future<void> loading = loaded.get_future().share();
+    try {
+        p.thread = std::thread([loaded = std::move(loaded), fillNext = p.fillNext.get_future()]() mutable {
+            loadConfiguration();
+            loaded.set_value();
+            if (fillNext.get())
+                QFontDatabase::families();
+        });
+    } catch (const std::system_error &) {
+        return; // no thread to spare: Qt loads the configuration itself, later
+    }
+    p.loaded = std::move(loading);
+    // Whatever way the process ends, the application object's font database destroys fontconfig's
+    // configuration when it goes: never while this thread still reads it.
+    qAddPostRoutine(endPreparation);
+}
+
+bool FontWarmup::prepared()
+{
+    return g_prepared;
+}
 
 void FontWarmup::start()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || fill().isValid())
+    Preparation &p = preparation();
+    // Two threads loading fontconfig's configuration at once can corrupt it (it parses into shared
+    // state), and the splash's first text loads it on this thread: from here on every fontconfig
+    // call comes after the preparation.
+    if (p.loaded.valid())
+        p.loaded.wait();
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (p.thread.joinable()) {
+        p.tell(gui);
+        return;
+    }
+    if (!gui || fill().isValid())
         return;
     fill() = QtConcurrent::run([] { QFontDatabase::families(); });
 }
 
 void FontWarmup::wait()
 {
+    endPreparation();
     fill().waitForFinished();
 }
 

@@ -6,10 +6,10 @@
 
 namespace fw {
 
-void shareOneMallocArena()
+void limitMallocArenas()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -2,13 +2,16 @@
 
 namespace fw {
 
-/// Has every thread allocate from the process's one heap, glibc's main arena. glibc gives each
-/// thread that allocates an arena of its own (up to eight per core), and an arena keeps the pages it
-/// once held: at the home, the font database's pool thread and the network's threads kept some
-/// 0.7 MB in arenas of their own. Small blocks still come from each thread's own cache, without the
-/// heap's lock. Call before the first thread starts; a no-op where malloc is not glibc's.
-void shareOneMallocArena();
-/// Hands the heap's free pages back to the system. With one arena, what a large job freed
+/// Caps glibc's heap at two arenas: the main one and one more, shared by the threads as glibc hands
+/// them out (a new thread takes whichever is free). Left alone, glibc gives each thread that
+/// allocates an arena of its own (up to eight per core), and an arena keeps the pages it once held:
+/// at the home, the font database's pool thread and the network's threads kept some 0.7 MB in
+/// arenas of their own. With the main arena alone, the thread loading fontconfig's configuration
+/// and the UI thread building the application object took turns at its lock, some 4 ms of the
+/// first window's 40. Small blocks still come from each thread's own cache, without a lock. Call
+/// before the first thread starts; a no-op where malloc is not glibc's.
+void limitMallocArenas();
+/// Hands the heap's free pages back to the system. With the arenas shared, what a large job freed
 /// (a book's HTML, its cutting threads' caches) stays resident between the blocks still in use
 /// until the heap is trimmed. Costs a walk of the free lists: call it once a large job is over.
 void releaseFreedHeap();

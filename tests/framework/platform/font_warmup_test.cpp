@@ -25,4 +25,17 @@ TEST(FontWarmupTest, QueriesWhileTheDatabaseFillsSeeItWhole)
     fw::FontWarmup::wait(); // a second wait returns at once
 }
 
+// The start-up prepares fontconfig before the application object exists. Once the start returns,
+// the UI thread may call fontconfig itself (the splash's first text): the preparation is over by
+// then, whatever the fill is doing.
+TEST(FontWarmupTest, TheStartReturnsOnlyOnceThePreparationIsOver)
+{
+    fw::FontWarmup::prepare();
+    fw::FontWarmup::prepare(); // once per process
+    fw::FontWarmup::start();
+    EXPECT_TRUE(fw::FontWarmup::prepared());
+    fw::FontWarmup::wait();
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC")));
+}
+
 } // namespace

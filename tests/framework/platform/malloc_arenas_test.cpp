@@ -2,36 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Whether a block a new thread allocates comes from glibc's main arena: a chunk from any other
-// arena carries NON_MAIN_ARENA (0x4) in its size word, just before the block.
-bool newThreadAllocatesFromTheMainArena()
+// The arena a block comes from: a chunk from any arena but the main one carries NON_MAIN_ARENA
+// (0x4) in its size word, just before the block, and lies in a heap whose first word (at the heap's
+// 64 MB alignment) names its arena.
+const void *arenaOf(const void *block)
 {
-    bool main = false;
-    std::thread([&main] {
-        void *block = std::malloc(4000);
-        main = (reinterpret_cast<const std::size_t *>(block)[-1] & 0x4) == 0;
-        std::free(block);
-    }).join();
-    return main;
+    if ((reinterpret_cast<const std::size_t *>(block)[-1] & 0x4) == 0)
+        return nullptr; // the main arena
+    constexpr std::uintptr_t heapSize = std::uintptr_t(64) << 20;
+    return *reinterpret_cast<const void *const *>(reinterpret_cast<std::uintptr_t>(block) & ~(heapSize - 1));
 }
 
-// Each case in a process of its own, whose threads have made no arena yet: without the setting a
-// new thread is given an arena of its own, with it the thread shares the main one.
-TEST(MallocArenasTest, ThreadsShareTheMainArenaOnceAsked)
+// How many arenas eight threads, all alive at once, allocate from besides the main one.
+int arenasOfEightThreads()
+{
+    constexpr int threads = 8;
+    std::vector<const void *> arenas(threads);
+    std::barrier allAlive(threads);
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i) {
+        running.emplace_back([&arenas, &allAlive, i] {
+            allAlive.arrive_and_wait(); // none has ended, so none hands its arena on
+            void *block = std::malloc(4000);
+            arenas[i] = arenaOf(block);
+            allAlive.arrive_and_wait();
+            std::free(block);
+        });
+    }
+    for (std::thread &t : running)
+        t.join();
+    std::set<const void *> distinct(arenas.begin(), arenas.end());
+    distinct.erase(nullptr);
+    return int(distinct.size());
+}
+
+// Each case in a process of its own, whose threads have made no arena yet: without the setting
+// the threads get arenas of their own, with it they share one besides the main one.
+TEST(MallocArenasTest, ThreadsShareOneArenaBesidesTheMainOneOnceAsked)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(_exit(newThreadAllocatesFromTheMainArena() ? 0 : 1), ::testing::ExitedWithCode(1), "")
-        << "a new thread should get an arena of its own by default (is malloc glibc's?)";
+    EXPECT_EXIT(_exit(arenasOfEightThreads() > 1 ? 0 : 1), ::testing::ExitedWithCode(0), "")
+        << "threads should get arenas of their own by default (is malloc glibc's?)";
     EXPECT_EXIT(
         {
-            fw::shareOneMallocArena();
-            _exit(newThreadAllocatesFromTheMainArena() ? 0 : 1);
+            fw::limitMallocArenas();
+            _exit(arenasOfEightThreads() == 1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
