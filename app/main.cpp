@@ -68,10 +68,12 @@ void AppEngine::prepareProcess()
 {
     StartupTiming::markEntry();
     fw::limitMallocArenas(); // before QApplication starts any thread
+    // The web engine reads these when it first starts, which is long after QApplication exists.
+    // Written before any thread starts: a getenv on another thread while setenv moves the
+    // environment reads freed memory.
+    fw::prepareWebEngineEnvironment();
     // While QApplication connects to the window system; the font database is filled from it later.
     fw::FontWarmup::prepare();
-    // The web engine reads these when it first starts, which is long after QApplication exists.
-    fw::prepareWebEngineEnvironment();
 }
 
 AppEngine::AppEngine(Project project) : m_project(std::move(project))
