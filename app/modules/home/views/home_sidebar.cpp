@@ -13,6 +13,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -23,6 +24,12 @@ constexpr int kItemHeight = 56;
 constexpr int kItemGap = 16;
 constexpr int kExpandedItemWidth = 200;
 constexpr int kHomeSidebarTop = 24;
+constexpr int kItemRadius = 16;
+
+QList<BoxShadow> selectedItemShadow(const QColor &primary)
+{
+    return { BoxShadow{ withOpacity(primary, 0.25), 12, QPointF(0, 4), 0 } };
+}
 } // namespace
 
 HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
@@ -46,8 +53,20 @@ void HomeSidebar::setExpanded(bool expanded)
 
 void HomeSidebar::setCurrentIndex(int index)
 {
+    if (index == m_current)
+        return;
+    updateItem(m_current);
     m_current = index;
-    update();
+    updateItem(m_current);
+}
+
+void HomeSidebar::updateItem(int index)
+{
+    // Only the item and its shadow: the panel under the rest, and the page behind it, stay as drawn.
+    if (index < 0 || index >= homeTabItems().size())
+        return;
+    const qreal reach = BoxShadowPainter::reach(selectedItemShadow(DesignTokens::primary())) + 1;
+    update(QRectF(itemRect(index)).adjusted(-reach, -reach, reach, reach).toAlignedRect());
 }
 
 QSize HomeSidebar::sizeHint() const
@@ -83,7 +102,7 @@ int HomeSidebar::itemAt(const QPoint &pos) const
     return -1;
 }
 
-void HomeSidebar::paintEvent(QPaintEvent *)
+void HomeSidebar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -97,17 +116,21 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 
     const QRectF logo = logoRect();
-    AppLogo::paint(p, logo, 14);
+    if (event->rect().intersects(logo.toAlignedRect()))
+        AppLogo::paint(p, logo, 14);
 
     const QColor primary = DesignTokens::primary();
     const auto &items = homeTabItems();
+    const qreal reach = BoxShadowPainter::reach(selectedItemShadow(primary)) + 1;
     for (int i = 0; i < items.size(); ++i) {
         const QRectF box = itemRect(i);
+        if (!event->rect().intersects(box.adjusted(-reach, -reach, reach, reach).toAlignedRect()))
+            continue;
         const bool selected = i == m_current;
         QPainterPath itemShape;
-        itemShape.addRoundedRect(box, 16, 16);
+        itemShape.addRoundedRect(box, kItemRadius, kItemRadius);
         if (selected) {
-            BoxShadowPainter::paint(p, box, 16, { BoxShadow{ withOpacity(primary, 0.25), 12, QPointF(0, 4), 0 } });
+            BoxShadowPainter::paint(p, box, kItemRadius, selectedItemShadow(primary));
             p.fillPath(itemShape, dark ? withOpacity(primary, 0.35) : withOpacity(primary, 0.12));
             p.setPen(QPen(withOpacity(primary, 0.4), 1));
             p.drawPath(itemShape);
@@ -139,16 +162,17 @@ void HomeSidebar::mouseMoveEvent(QMouseEvent *event)
 {
     const int hover = itemAt(event->position().toPoint());
     if (hover != m_hover) {
+        updateItem(m_hover);
         m_hover = hover;
+        updateItem(m_hover);
         setCursor(hover >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
     }
 }
 
 void HomeSidebar::leaveEvent(QEvent *)
 {
+    updateItem(m_hover);
     m_hover = -1;
-    update();
 }
 
 void HomeSidebar::mouseReleaseEvent(QMouseEvent *event)

@@ -36,6 +36,7 @@ protected:
 
 private:
     int itemAt(const QPoint &pos) const;
+    void updateItem(int index);
     QRectF panelRect() const;
 
     std::function<void(int)> m_onSelect;
