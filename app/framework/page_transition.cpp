@@ -242,9 +242,12 @@ void PageTransition::join(QAbstractAnimation *begun, QStackedWidget *host)
     // Showing the page raised it above the change.
     if (auto *overlay = qobject_cast<QWidget *>(animation->parent()))
         overlay->raise();
-    if (animation->property(kTimedByEntering).toBool() && page->property(kStyleMs).isValid()) {
-        animation->setDuration(page->property(kStyleMs).toInt());
-        animation->setEasingCurve(static_cast<QEasingCurve::Type>(page->property(kStyleCurve).toInt()));
+    if (animation->property(kTimedByEntering).toBool()) {
+        // Begun with the defaults of its form: a styled page without a duration keeps them, as in `play`.
+        const Timing timing = timingFor(Transition::Default, false, nullptr, page);
+        if (timing.ms > 0)
+            animation->setDuration(timing.ms);
+        animation->setEasingCurve(timing.curve);
     }
     if (auto *fading = qobject_cast<FadingPicture *>(animation->targetObject())) {
         fading->setUnderlay(QColor());

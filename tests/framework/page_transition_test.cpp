@@ -91,6 +91,69 @@ TEST(PageTransition, EachChangePlaysTheTimingOfItsPages)
     }
 }
 
+// A change begun before its page is built ends up timed as the same change played once the page
+// is shown: whichever page styles it, and however.
+TEST(PageTransition, ABegunChangeIsTimedAsThePlayedOne)
+{
+    enum Styling { none, incomingStyled, incomingStyledWithoutDuration, leavingLeaveStyle };
+    const struct Case {
+        const char *name;
+        Styling styling;
+    } cases[] = {
+        { "unstyled", none },
+        { "the page that comes in styles it", incomingStyled },
+        { "the page that comes in gives a curve and no duration", incomingStyledWithoutDuration },
+        { "the page that goes has a leave style", leavingLeaveStyle },
+    };
+    for (const Transition transition : { Transition::Default, Transition::Fade, Transition::Slide }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", form " << int(transition));
+            auto style = [&](QWidget *before, QWidget *after) {
+                if (c.styling == incomingStyled)
+                    PageTransition::setStyle(after, 350, QEasingCurve::InOutCubic);
+                if (c.styling == incomingStyledWithoutDuration)
+                    PageTransition::setStyle(after, 0, QEasingCurve::InOutCubic);
+                if (c.styling == leavingLeaveStyle)
+                    PageTransition::setLeaveStyle(before, Transition::Slide, 400, QEasingCurve::OutBack);
+            };
+
+            QStackedWidget played;
+            played.resize(400, 300);
+            auto *playedBefore = new QLabel(QStringLiteral("before"));
+            auto *playedAfter = new QLabel(QStringLiteral("after"));
+            played.addWidget(playedBefore);
+            played.addWidget(playedAfter);
+            style(playedBefore, playedAfter);
+            played.setCurrentWidget(playedAfter);
+            played.show();
+            auto *expected = qobject_cast<QPropertyAnimation *>(
+                PageTransition::play(&played, snapshot(), transition, false, playedBefore));
+            ASSERT_NE(expected, nullptr);
+
+            QStackedWidget begun;
+            begun.resize(400, 300);
+            auto *before = new QLabel(QStringLiteral("before"));
+            begun.addWidget(before);
+            begun.show();
+            auto *after = new QLabel(QStringLiteral("after"));
+            style(before, after);
+            auto *animation =
+                qobject_cast<QPropertyAnimation *>(PageTransition::begin(&begun, snapshot(), transition, before));
+            ASSERT_NE(animation, nullptr);
+            begun.addWidget(after);
+            begun.setCurrentWidget(after);
+            PageTransition::join(animation, &begun);
+
+            EXPECT_EQ(animation->duration(), expected->duration());
+            EXPECT_EQ(animation->easingCurve().type(), expected->easingCurve().type());
+            EXPECT_EQ(animation->propertyName(), expected->propertyName());
+            EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+            finish(played, expected);
+            finish(begun, animation);
+        }
+    }
+}
+
 TEST(PageTransition, NothingPlaysWithoutASnapshotOrForNone)
 {
     QStackedWidget host;
