@@ -96,4 +96,44 @@ TEST_F(HomeSidebarTest, AChangeRepaintsOnlyItsItemsAndLeavesTheSidebarAsIfDrawnW
     }
 }
 
+// The panel under the items is kept from one paint to the next: after a theme switch the
+// sidebar shows what one first drawn in the new theme shows.
+TEST_F(HomeSidebarTest, AfterAThemeSwitchThePanelIsTheNewThemes)
+{
+    auto shown = [](QWidget &window, HomeSidebar *&bar) {
+        window.resize(400, 720);
+        bar = new HomeSidebar([](int) {}, &window);
+        bar->setExpanded(true);
+        bar->setGeometry(0, 0, bar->width(), 720);
+        bar->setCurrentIndex(2);
+        window.show();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !fw::shownPicture(bar).isNull(); }, 2000));
+        testsupport::spinEvents(0);
+    };
+    QWidget lightWindow;
+    HomeSidebar *switched = nullptr;
+    shown(lightWindow, switched);
+    const QImage light = fw::shownPicture(switched).toImage();
+
+    setDark(true);
+    QWidget darkWindow;
+    HomeSidebar *fresh = nullptr;
+    shown(darkWindow, fresh);
+    const QImage expected = fw::shownPicture(fresh).toImage();
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fw::shownPicture(switched).toImage() != light; }, 2000));
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(fw::shownPicture(switched).toImage() == expected);
+    // A switch and a hover afterwards draw in it too.
+    for (HomeSidebar *bar : { switched, fresh }) {
+        bar->setCurrentIndex(4);
+        const QPointF at = bar->itemRect(0).center();
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    testsupport::spinEvents(50);
+    EXPECT_TRUE(fw::shownPicture(switched).toImage() == fw::shownPicture(fresh).toImage());
+    setDark(false);
+}
+
 } // namespace

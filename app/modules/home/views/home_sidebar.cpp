@@ -5,6 +5,7 @@
 #include "design/app_logo.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/image_paint.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -39,7 +40,10 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFixedWidth(compactWidth + 2 * edgeMargin);
-    ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_panel = {};
+        update();
+    });
 }
 
 void HomeSidebar::setExpanded(bool expanded)
@@ -102,11 +106,18 @@ int HomeSidebar::itemAt(const QPoint &pos) const
     return -1;
 }
 
-void HomeSidebar::paintEvent(QPaintEvent *event)
+QPixmap HomeSidebar::panelLayer()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const bool dark = DesignTokens::isDark();
+    if (!m_panel.isNull() && m_panel.size() == pixels && m_panel.devicePixelRatio() == dpr && m_panelDark == dark)
+        return m_panel;
+    QPixmap layer(pixels);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();
     BoxShadowPainter::paint(p, panel, 24, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
     QPainterPath shape;
@@ -114,10 +125,24 @@ void HomeSidebar::paintEvent(QPaintEvent *event)
     p.fillPath(shape, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 210));
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
+    AppLogo::paint(p, logoRect(), 14);
+    p.end();
+    m_panel = layer;
+    m_panelDark = dark;
+    return m_panel;
+}
 
-    const QRectF logo = logoRect();
-    if (event->rect().intersects(logo.toAlignedRect()))
-        AppLogo::paint(p, logo, 14);
+void HomeSidebar::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    // The panel under the items is the same for every switch and hover: drawn once, then copied
+    // where the items changed. Drawn again each time, its tall border, fill and shadow were most
+    // of a tab switch's repaint here. Copied in bands, the copy stays on this thread.
+    const QPixmap panel = panelLayer();
+    p.setClipRegion(event->region());
+    ImagePaint::paintInBands(p, QRectF(event->rect()), ImagePaint::bandRows, [&] { p.drawPixmap(0, 0, panel); });
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = DesignTokens::isDark();
 
     const QColor primary = DesignTokens::primary();
     const auto &items = homeTabItems();
