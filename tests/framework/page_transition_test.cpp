@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -478,6 +479,56 @@ TEST(PageTransition, AChangeShowsItsFirstStepBeforeItsPageIsBuilt)
         ASSERT_TRUE(testsupport::waitUntil([&] { return host->findChildren<QLabel *>().isEmpty(); }, 2000));
         testsupport::spinEvents(0);
         EXPECT_EQ(fw::shownPicture(host).toImage().pixelColor(200, 150), detailColour);
+    }
+}
+
+// A page whose building starts another change (it replaces itself at once): the second change
+// begins from the first one's page, both run to their ends and leave nothing behind, and the
+// screen shows the last page.
+TEST(PageTransition, AChangeStartedWhileAPageIsBuiltFollowsTheRunningOne)
+{
+    for (const Transition transition : { Transition::Fade, Transition::Slide }) {
+        SCOPED_TRACE(transition == Transition::Fade ? "fade" : "slide");
+        QWidget window;
+        window.resize(400, 300);
+        auto *host = new QStackedWidget(&window);
+        host->resize(400, 300);
+        fw::Navigator nav;
+        nav.setHost(host);
+        const QColor homeColour(0, 0, 139), lastColour(0, 139, 0);
+        auto *home = new CountedPage(homeColour);
+        std::optional<QCoro::Task<QVariant>> replaced;
+        fw::RoutePage first{ QStringLiteral("/first"), [&](const fw::RouteContext &) -> QWidget * {
+                                replaced.emplace(nav.offNamed(QStringLiteral("/last")));
+                                return new CountedPage(QColor(139, 0, 0));
+                            } };
+        fw::RoutePage last{ QStringLiteral("/last"),
+            [&](const fw::RouteContext &) -> QWidget * { return new CountedPage(lastColour); } };
+        first.transition = last.transition = transition;
+        nav.setRoutes(
+            { fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } }, first, last });
+        window.show();
+        nav.offAllNamed(QStringLiteral("/home"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+        testsupport::spinEvents(0);
+
+        auto pushed = nav.toNamed(QStringLiteral("/first"));
+        EXPECT_EQ(nav.currentRoute(), QStringLiteral("/last"));
+        EXPECT_EQ(nav.stackLocations(), QStringList({ QStringLiteral("/home"), QStringLiteral("/last") }));
+        const auto running = host->findChildren<QPropertyAnimation *>();
+        EXPECT_EQ(running.size(), 2) << "one change per navigation";
+        for (QPropertyAnimation *animation : running)
+            animation->setCurrentTime(animation->duration());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return host->findChildren<QLabel *>().isEmpty() && host->count() == 2; }, 2000))
+            << "the pictures and the replaced page are gone";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const QImage shown = fw::shownPicture(host).toImage();
+                return !shown.isNull() && shown.pixelColor(200, 150) == lastColour
+                    && shown.pixelColor(host->width() - 4, 150) == lastColour;
+            },
+            2000));
     }
 }
 
