@@ -2,7 +2,8 @@
 // page, in a shown window on the app's route table, against a loopback server that answers at
 // once. The four other home tabs (from the first), a dictionary entry, a wordbook's words, a
 // flashcard run, a grammar topic and an article; and the first web page of the process, with what
-// it waits for. Page transitions are off: the slide runs after that first frame.
+// it waits for. Page transitions are off: the slide runs after that first frame. Beside them, the
+// work of a tab switch's first frame alone, and the sidebar's share of it.
 #include "bench_suite.h"
 
 #include "app_pages.h"
@@ -26,6 +27,7 @@
 #include "modules/dictionary/widgets/dictionary_result_widget.h"
 #include "modules/home/home_controller.h"
 #include "modules/home/home_page.h"
+#include "modules/home/views/home_sidebar.h"
 #include "modules/webview/web_view_page.h"
 #include "support/app_services.h"
 #include "support/doubles/fake_system_color_scheme.h"
@@ -40,10 +42,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -307,6 +311,60 @@ void BM_HomeTab(benchmark::State &state)
     state.counters["first_open_ms"] = coldMs;
 }
 BENCHMARK(BM_HomeTab)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The work of a tab switch's first frame, on this thread alone: the switch and the paint of all it
+// made dirty, delivered at once instead of on the window's next update turn.
+void BM_HomeTabFrame(benchmark::State &state)
+{
+    const int tab = int(state.range(0));
+    HomeController &home = fw::Container::instance().find<HomeController>();
+    double switchNs = 0, cpuNs = 0;
+    for (auto _ : state) {
+        home.changeTabIndex(0);
+        settle(30);
+        QElapsedTimer clock;
+        const qint64 cpuBefore = threadCpuNs();
+        clock.start();
+        home.changeTabIndex(tab);
+        switchNs += clock.nsecsElapsed();
+        QCoreApplication::sendPostedEvents(world->window.get(), QEvent::UpdateRequest);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        cpuNs += threadCpuNs() - cpuBefore;
+        settle();
+    }
+    home.changeTabIndex(0);
+    settle();
+    state.counters["switch_ms"] = switchNs / 1e6 / double(state.iterations());
+    // Against the wall time: what the frame waited for other threads.
+    state.counters["own_cpu_ms"] = cpuNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_HomeTabFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// A sidebar switch alone, between the first item and the one given: the items it repaints.
+void BM_HomeSidebarSwitch(benchmark::State &state)
+{
+    HomeSidebar *bar = world->home()->sidebar();
+    const int other = int(state.range(0));
+    int next = other;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->setCurrentIndex(next);
+        QCoreApplication::sendPostedEvents(world->window.get(), QEvent::UpdateRequest);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        next = next == other ? 0 : other;
+    }
+    bar->setCurrentIndex(world->home()->tabStack()->currentIndex());
+    settle();
+}
+BENCHMARK(BM_HomeSidebarSwitch)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 
 void BM_DictionaryEntry(benchmark::State &state)
 {

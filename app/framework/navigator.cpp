@@ -6,6 +6,7 @@
 #include "framework/page_transition.h"
 #include "framework/picture.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -297,12 +298,18 @@ Completion<QVariant> Navigator::navigate(Placement placement, QString location, 
             resolved = resolve(location);
         }
         resolved.context.arguments = arguments;
+        // The change is on the screen before the page is built: building and painting a page can
+        // take longer than a frame, and the learner waits for the first sign that the click took.
+        const QPixmap leaving = snapshot();
+        const QPointer<QAbstractAnimation> begun = PageTransition::begin(
+            m_host, leaving, resolved.page.transition, m_host ? m_host->currentWidget() : nullptr);
         std::unique_ptr<Entry> entry = createEntry(resolved.page, resolved.context, result);
         if (!entry) {
+            PageTransition::cancel(begun);
             result.complete(QVariant());
             return;
         }
-        place(std::move(entry), placement, keep);
+        place(std::move(entry), placement, keep, leaving, begun);
     });
     return result;
 }
@@ -403,9 +410,8 @@ std::unique_ptr<Navigator::Entry> Navigator::createEntry(const RoutePage &page, 
 }
 
 void Navigator::place(std::unique_ptr<Entry> entry, Placement placement,
-                      const std::function<bool(const QString &)> &keep)
+    const std::function<bool(const QString &)> &keep, const QPixmap &leaving, QAbstractAnimation *begun)
 {
-    const QPixmap leaving = snapshot();
     const QString previous = currentRoute();
     const Transition transition = entry->transition;
     const QString location = entry->location;
@@ -439,7 +445,7 @@ void Navigator::place(std::unique_ptr<Entry> entry, Placement placement,
     m_stack.push_back(std::move(entry));
     toolkitLog((placement == Placement::ReplaceTop ? QStringLiteral("NEW ROUTE %1") : QStringLiteral("GOING TO ROUTE %1"))
                    .arg(location));
-    showTop(leaving, transition, false);
+    showTop(leaving, transition, false, begun);
     // The new entry's bindings ran before the old ones leave: services both share are found, not rebuilt.
     for (auto &leaver : leavers) {
         toolkitLog(QStringLiteral("REMOVING ROUTE %1").arg(leaver->location));
@@ -505,7 +511,7 @@ QPixmap Navigator::snapshot() const
     return fw::grabPicture(page);
 }
 
-void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBack)
+void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBack, QAbstractAnimation *begun)
 {
     QWidget *page = currentPage();
     if (!m_host || !page)
@@ -521,7 +527,9 @@ void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBa
                 painted->setProperty(shownOnScreen, true);
         });
     }
-    if (!leaving.isNull())
+    if (begun)
+        PageTransition::join(begun, m_host);
+    else if (!leaving.isNull())
         PageTransition::play(m_host, leaving, transition, isBack, previous == page ? nullptr : previous);
 }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QAbstractAnimation;
+
 namespace fw {
 
 enum class RoutingAction { Push, Pop, Replace, ReplaceAll };
@@ -112,11 +114,13 @@ private:
     void run(std::function<void()> operation);
     Resolved resolve(const QString &location);
     std::unique_ptr<Entry> createEntry(const RoutePage &page, RouteContext context, const Completion<QVariant> &result);
-    void place(std::unique_ptr<Entry> entry, Placement placement, const std::function<bool(const QString &)> &keep);
+    /// `begun`: the change already on the screen from `leaving`, else null.
+    void place(std::unique_ptr<Entry> entry, Placement placement, const std::function<bool(const QString &)> &keep,
+        const QPixmap &leaving, QAbstractAnimation *begun);
     void dispose(std::unique_ptr<Entry> entry, QVariant result);
     void notify(RoutingAction action, const QString &previous, bool isBack);
     QPixmap snapshot() const;
-    void showTop(const QPixmap &leaving, Transition transition, bool isBack);
+    void showTop(const QPixmap &leaving, Transition transition, bool isBack, QAbstractAnimation *begun = nullptr);
 
     QPointer<QStackedWidget> m_host;
     QList<RoutePage> m_routes;

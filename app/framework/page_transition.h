@@ -34,6 +34,19 @@ public:
     /// gone when it ends), or null when nothing plays.
     static QAbstractAnimation *play(QStackedWidget *host, const QPixmap &leaving, Transition transition, bool isBack,
                                     QWidget *leavingPage = nullptr);
+
+    /// Begins a change that brings in a page not built yet, while `leavingPage` is still shown:
+    /// its first step is on the screen when this returns, drawn from the leaving page's picture
+    /// over the page background (the host's window colour) alone. Returns the running animation,
+    /// or null when nothing can play yet (the host is hidden) or nothing plays at all; then `play`
+    /// it once the page is shown, as for any other change.
+    static QAbstractAnimation *begin(
+        QStackedWidget *host, const QPixmap &leaving, Transition transition, QWidget *leavingPage);
+    /// Hands a begun change the page it brings in, now the host's current page: the change goes
+    /// on with it from its next frame, timed as `play` would have timed it.
+    static void join(QAbstractAnimation *begun, QStackedWidget *host);
+    /// Ends a begun change whose page could not be built: the leaving page shows again.
+    static void cancel(QAbstractAnimation *begun);
 };
 
 } // namespace fw

@@ -41,6 +41,26 @@ bool coveredAbove(QWidget *widget, QWidget *top, const QRect &rect)
     return false;
 }
 
+// `rect` of `image` without its alpha channel. A window's store of 32-bit pixels is copied in one
+// pass, its alpha (which the window system ignores) set opaque: this copy holds up the first
+// frame of a page change, and a copy followed by a conversion touched twice the memory.
+QImage opaqueCopy(const QImage &image, const QRect &rect)
+{
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return image.copy(rect).convertToFormat(QImage::Format_RGB32);
+    QImage copy(rect.size(), QImage::Format_RGB32);
+    if (copy.isNull())
+        return {};
+    for (int y = 0; y < rect.height(); ++y) {
+        const auto *from = reinterpret_cast<const quint32 *>(image.constScanLine(rect.y() + y)) + rect.x();
+        auto *to = reinterpret_cast<quint32 *>(copy.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x)
+            to[x] = from[x] | 0xff000000u;
+    }
+    return copy;
+}
+
 } // namespace
 
 QPixmap grabPicture(QWidget *widget)
@@ -75,9 +95,11 @@ QPixmap shownPicture(QWidget *widget)
         return {};
     // What the screen shows is opaque: without an alpha channel, whatever covers the widget with
     // this picture can say so and spare painting what lies below.
-    QPixmap picture = QPixmap::fromImage(image->copy(pixels).convertToFormat(QImage::Format_RGB32));
-    picture.setDevicePixelRatio(ratio);
-    return picture;
+    QImage copy = opaqueCopy(*image, pixels);
+    if (copy.isNull())
+        return {};
+    copy.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(copy));
 }
 
 void restoreStrandedUpdates(QWidget *root)

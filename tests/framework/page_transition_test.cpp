@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -87,6 +89,69 @@ TEST(PageTransition, EachChangePlaysTheTimingOfItsPages)
         EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
         EXPECT_EQ(host.findChildren<QPropertyAnimation *>().size(), 1) << "one animation per change";
         finish(host, animation);
+    }
+}
+
+// A change begun before its page is built ends up timed as the same change played once the page
+// is shown: whichever page styles it, and however.
+TEST(PageTransition, ABegunChangeIsTimedAsThePlayedOne)
+{
+    enum Styling { none, incomingStyled, incomingStyledWithoutDuration, leavingLeaveStyle };
+    const struct Case {
+        const char *name;
+        Styling styling;
+    } cases[] = {
+        { "unstyled", none },
+        { "the page that comes in styles it", incomingStyled },
+        { "the page that comes in gives a curve and no duration", incomingStyledWithoutDuration },
+        { "the page that goes has a leave style", leavingLeaveStyle },
+    };
+    for (const Transition transition : { Transition::Default, Transition::Fade, Transition::Slide }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", form " << int(transition));
+            auto style = [&](QWidget *before, QWidget *after) {
+                if (c.styling == incomingStyled)
+                    PageTransition::setStyle(after, 350, QEasingCurve::InOutCubic);
+                if (c.styling == incomingStyledWithoutDuration)
+                    PageTransition::setStyle(after, 0, QEasingCurve::InOutCubic);
+                if (c.styling == leavingLeaveStyle)
+                    PageTransition::setLeaveStyle(before, Transition::Slide, 400, QEasingCurve::OutBack);
+            };
+
+            QStackedWidget played;
+            played.resize(400, 300);
+            auto *playedBefore = new QLabel(QStringLiteral("before"));
+            auto *playedAfter = new QLabel(QStringLiteral("after"));
+            played.addWidget(playedBefore);
+            played.addWidget(playedAfter);
+            style(playedBefore, playedAfter);
+            played.setCurrentWidget(playedAfter);
+            played.show();
+            auto *expected = qobject_cast<QPropertyAnimation *>(
+                PageTransition::play(&played, snapshot(), transition, false, playedBefore));
+            ASSERT_NE(expected, nullptr);
+
+            QStackedWidget begun;
+            begun.resize(400, 300);
+            auto *before = new QLabel(QStringLiteral("before"));
+            begun.addWidget(before);
+            begun.show();
+            auto *after = new QLabel(QStringLiteral("after"));
+            style(before, after);
+            auto *animation =
+                qobject_cast<QPropertyAnimation *>(PageTransition::begin(&begun, snapshot(), transition, before));
+            ASSERT_NE(animation, nullptr);
+            begun.addWidget(after);
+            begun.setCurrentWidget(after);
+            PageTransition::join(animation, &begun);
+
+            EXPECT_EQ(animation->duration(), expected->duration());
+            EXPECT_EQ(animation->easingCurve().type(), expected->easingCurve().type());
+            EXPECT_EQ(animation->propertyName(), expected->propertyName());
+            EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+            finish(played, expected);
+            finish(begun, animation);
+        }
     }
 }
 
@@ -209,10 +274,11 @@ TEST(PageTransition, AChangeStartsFromWhatTheScreenShowsAndShowsItsFirstStepAtOn
     EXPECT_EQ(leaving.pixelColor(200, 150), QColor(Qt::darkBlue)) << "the picture is the leaving page";
     EXPECT_LT(incoming->x(), host->width()) << "the first frame already moves";
     EXPECT_GT(incoming->x(), 0);
-    // That frame is on the screen before any later turn: the new page's edge shows at the right.
+    // That frame is on the screen before any later turn: the new page's place, in the page
+    // background, shows at the right (the page itself from the next frame).
     const QImage screen = fw::shownPicture(host).toImage();
     ASSERT_FALSE(screen.isNull());
-    EXPECT_EQ(screen.pixelColor(host->width() - 4, 150), QColor(Qt::darkRed));
+    EXPECT_EQ(screen.pixelColor(host->width() - 4, 150), host->palette().color(QPalette::Window));
     EXPECT_EQ(screen.pixelColor(4, 150), QColor(Qt::darkBlue));
 
     Paints later;
@@ -316,6 +382,154 @@ TEST(PageTransition, EachFrameOfAFadeDrawsThePageAndThePictureOnce)
     EXPECT_GT(mid.red(), 30);
     EXPECT_GT(mid.blue(), 30);
     animation->setCurrentTime(animation->duration());
+}
+
+// A change from a page on the screen shows its first step before the page it brings in is built:
+// the leaving page's picture over the page background, with neither page painted for it. The page
+// joins from the next frame, timed as it asks; a page that cannot be built takes the change back.
+TEST(PageTransition, AChangeShowsItsFirstStepBeforeItsPageIsBuilt)
+{
+    const QColor background(240, 230, 200);
+    const QColor homeColour(0, 0, 139);
+    const QColor detailColour(139, 0, 0);
+    for (const Transition transition : { Transition::Fade, Transition::Slide }) {
+        SCOPED_TRACE(transition == Transition::Fade ? "fade" : "slide");
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, background);
+        window.setPalette(palette);
+        window.resize(400, 300);
+        auto *host = new QStackedWidget(&window);
+        host->resize(400, 300);
+        fw::Navigator nav;
+        nav.setHost(host);
+        auto *home = new CountedPage(homeColour);
+        QImage atBuild;
+        int homePaintsAtBuild = -1;
+        auto seen = [&] {
+            atBuild = fw::shownPicture(host).toImage();
+            homePaintsAtBuild = home->paints;
+        };
+        fw::RoutePage detail{ QStringLiteral("/detail"), [&](const fw::RouteContext &) -> QWidget * {
+                                 seen();
+                                 auto *page = new CountedPage(detailColour);
+                                 PageTransition::setStyle(page, 350, QEasingCurve::InOutCubic);
+                                 return page;
+                             } };
+        fw::RoutePage broken{ QStringLiteral("/broken"), [&](const fw::RouteContext &) -> QWidget * {
+                                 seen();
+                                 throw std::runtime_error("no page");
+                             } };
+        detail.transition = broken.transition = transition;
+        nav.setRoutes({ fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } },
+            detail, broken });
+        window.show();
+        nav.offAllNamed(QStringLiteral("/home"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+        testsupport::spinEvents(0);
+
+        // What the screen shows while the page is being built: the change has begun.
+        auto expectFirstStep = [&] {
+            ASSERT_FALSE(atBuild.isNull());
+            EXPECT_EQ(homePaintsAtBuild, home->paints) << "no page is painted for the first step";
+            if (transition == Transition::Fade) {
+                const QColor mid = atBuild.pixelColor(200, 150);
+                EXPECT_GT(mid.red(), 20) << "the leaving page fades over the background";
+                EXPECT_LT(mid.red(), background.red() / 2) << "and is still most of what shows";
+            } else {
+                EXPECT_EQ(atBuild.pixelColor(host->width() - 4, 150), background) << "the page's place slides in";
+                EXPECT_EQ(atBuild.pixelColor(4, 150), homeColour);
+            }
+        };
+
+        auto failed = nav.toNamed(QStringLiteral("/broken"));
+        expectFirstStep();
+        EXPECT_EQ(nav.currentRoute(), QStringLiteral("/home"));
+        EXPECT_TRUE(host->findChildren<QPropertyAnimation *>().isEmpty());
+        EXPECT_TRUE(host->findChildren<QLabel *>().isEmpty()) << "the begun change is gone";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const QImage shown = fw::shownPicture(host).toImage();
+                return !shown.isNull() && shown.pixelColor(200, 150) == homeColour
+                    && shown.pixelColor(host->width() - 4, 150) == homeColour;
+            },
+            2000))
+            << "the leaving page shows again";
+
+        atBuild = {};
+        auto pushed = nav.toNamed(QStringLiteral("/detail"));
+        expectFirstStep();
+        auto *animation = host->findChild<QPropertyAnimation *>();
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->duration(), 350) << "the page that came in times the rest";
+        EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::InOutCubic);
+        animation->setCurrentTime(animation->duration() / 2);
+        testsupport::spinEvents(0);
+        const QImage next = fw::shownPicture(host).toImage();
+        ASSERT_FALSE(next.isNull());
+        if (transition == Transition::Fade) {
+            const QColor mid = next.pixelColor(200, 150);
+            EXPECT_GT(mid.red(), 30) << "the new page shows through";
+            EXPECT_GT(mid.blue(), 30) << "the old page is still there";
+            EXPECT_LT(mid.green(), 10) << "the background is no longer under it";
+        } else {
+            EXPECT_EQ(next.pixelColor(host->width() - 4, 150), detailColour) << "the page itself slides in";
+        }
+        animation->setCurrentTime(animation->duration());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return host->findChildren<QLabel *>().isEmpty(); }, 2000));
+        testsupport::spinEvents(0);
+        EXPECT_EQ(fw::shownPicture(host).toImage().pixelColor(200, 150), detailColour);
+    }
+}
+
+// A page whose building starts another change (it replaces itself at once): the second change
+// begins from the first one's page, both run to their ends and leave nothing behind, and the
+// screen shows the last page.
+TEST(PageTransition, AChangeStartedWhileAPageIsBuiltFollowsTheRunningOne)
+{
+    for (const Transition transition : { Transition::Fade, Transition::Slide }) {
+        SCOPED_TRACE(transition == Transition::Fade ? "fade" : "slide");
+        QWidget window;
+        window.resize(400, 300);
+        auto *host = new QStackedWidget(&window);
+        host->resize(400, 300);
+        fw::Navigator nav;
+        nav.setHost(host);
+        const QColor homeColour(0, 0, 139), lastColour(0, 139, 0);
+        auto *home = new CountedPage(homeColour);
+        std::optional<QCoro::Task<QVariant>> replaced;
+        fw::RoutePage first{ QStringLiteral("/first"), [&](const fw::RouteContext &) -> QWidget * {
+                                replaced.emplace(nav.offNamed(QStringLiteral("/last")));
+                                return new CountedPage(QColor(139, 0, 0));
+                            } };
+        fw::RoutePage last{ QStringLiteral("/last"),
+            [&](const fw::RouteContext &) -> QWidget * { return new CountedPage(lastColour); } };
+        first.transition = last.transition = transition;
+        nav.setRoutes(
+            { fw::RoutePage{ QStringLiteral("/home"), [home](const fw::RouteContext &) { return home; } }, first, last });
+        window.show();
+        nav.offAllNamed(QStringLiteral("/home"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return home->paints > 0; }, 2000));
+        testsupport::spinEvents(0);
+
+        auto pushed = nav.toNamed(QStringLiteral("/first"));
+        EXPECT_EQ(nav.currentRoute(), QStringLiteral("/last"));
+        EXPECT_EQ(nav.stackLocations(), QStringList({ QStringLiteral("/home"), QStringLiteral("/last") }));
+        const auto running = host->findChildren<QPropertyAnimation *>();
+        EXPECT_EQ(running.size(), 2) << "one change per navigation";
+        for (QPropertyAnimation *animation : running)
+            animation->setCurrentTime(animation->duration());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return host->findChildren<QLabel *>().isEmpty() && host->count() == 2; }, 2000))
+            << "the pictures and the replaced page are gone";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const QImage shown = fw::shownPicture(host).toImage();
+                return !shown.isNull() && shown.pixelColor(200, 150) == lastColour
+                    && shown.pixelColor(host->width() - 4, 150) == lastColour;
+            },
+            2000));
+    }
 }
 
 } // namespace

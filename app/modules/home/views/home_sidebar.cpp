@@ -5,6 +5,7 @@
 #include "design/app_logo.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/image_paint.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
@@ -13,6 +14,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -23,6 +25,12 @@ constexpr int kItemHeight = 56;
 constexpr int kItemGap = 16;
 constexpr int kExpandedItemWidth = 200;
 constexpr int kHomeSidebarTop = 24;
+constexpr int kItemRadius = 16;
+
+QList<BoxShadow> selectedItemShadow(const QColor &primary)
+{
+    return { BoxShadow{ withOpacity(primary, 0.25), 12, QPointF(0, 4), 0 } };
+}
 } // namespace
 
 HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
@@ -32,7 +40,10 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFixedWidth(compactWidth + 2 * edgeMargin);
-    ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_panel = {};
+        update();
+    });
 }
 
 void HomeSidebar::setExpanded(bool expanded)
@@ -46,8 +57,20 @@ void HomeSidebar::setExpanded(bool expanded)
 
 void HomeSidebar::setCurrentIndex(int index)
 {
+    if (index == m_current)
+        return;
+    updateItem(m_current);
     m_current = index;
-    update();
+    updateItem(m_current);
+}
+
+void HomeSidebar::updateItem(int index)
+{
+    // Only the item and its shadow: the panel under the rest, and the page behind it, stay as drawn.
+    if (index < 0 || index >= homeTabItems().size())
+        return;
+    const qreal reach = BoxShadowPainter::reach(selectedItemShadow(DesignTokens::primary())) + 1;
+    update(QRectF(itemRect(index)).adjusted(-reach, -reach, reach, reach).toAlignedRect());
 }
 
 QSize HomeSidebar::sizeHint() const
@@ -83,11 +106,18 @@ int HomeSidebar::itemAt(const QPoint &pos) const
     return -1;
 }
 
-void HomeSidebar::paintEvent(QPaintEvent *)
+QPixmap HomeSidebar::panelLayer()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const bool dark = DesignTokens::isDark();
+    if (!m_panel.isNull() && m_panel.size() == pixels && m_panel.devicePixelRatio() == dpr && m_panelDark == dark)
+        return m_panel;
+    QPixmap layer(pixels);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();
     BoxShadowPainter::paint(p, panel, 24, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
     QPainterPath shape;
@@ -95,19 +125,37 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     p.fillPath(shape, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 210));
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
+    AppLogo::paint(p, logoRect(), 14);
+    p.end();
+    m_panel = layer;
+    m_panelDark = dark;
+    return m_panel;
+}
 
-    const QRectF logo = logoRect();
-    AppLogo::paint(p, logo, 14);
+void HomeSidebar::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    // The panel under the items is the same for every switch and hover: drawn once, then copied
+    // where the items changed. Drawn again each time, its tall border, fill and shadow were most
+    // of a tab switch's repaint here. Copied in bands, the copy stays on this thread.
+    const QPixmap panel = panelLayer();
+    p.setClipRegion(event->region());
+    ImagePaint::paintInBands(p, QRectF(event->rect()), ImagePaint::bandRows, [&] { p.drawPixmap(0, 0, panel); });
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = DesignTokens::isDark();
 
     const QColor primary = DesignTokens::primary();
     const auto &items = homeTabItems();
+    const qreal reach = BoxShadowPainter::reach(selectedItemShadow(primary)) + 1;
     for (int i = 0; i < items.size(); ++i) {
         const QRectF box = itemRect(i);
+        if (!event->rect().intersects(box.adjusted(-reach, -reach, reach, reach).toAlignedRect()))
+            continue;
         const bool selected = i == m_current;
         QPainterPath itemShape;
-        itemShape.addRoundedRect(box, 16, 16);
+        itemShape.addRoundedRect(box, kItemRadius, kItemRadius);
         if (selected) {
-            BoxShadowPainter::paint(p, box, 16, { BoxShadow{ withOpacity(primary, 0.25), 12, QPointF(0, 4), 0 } });
+            BoxShadowPainter::paint(p, box, kItemRadius, selectedItemShadow(primary));
             p.fillPath(itemShape, dark ? withOpacity(primary, 0.35) : withOpacity(primary, 0.12));
             p.setPen(QPen(withOpacity(primary, 0.4), 1));
             p.drawPath(itemShape);
@@ -139,16 +187,17 @@ void HomeSidebar::mouseMoveEvent(QMouseEvent *event)
 {
     const int hover = itemAt(event->position().toPoint());
     if (hover != m_hover) {
+        updateItem(m_hover);
         m_hover = hover;
+        updateItem(m_hover);
         setCursor(hover >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
     }
 }
 
 void HomeSidebar::leaveEvent(QEvent *)
 {
+    updateItem(m_hover);
     m_hover = -1;
-    update();
 }
 
 void HomeSidebar::mouseReleaseEvent(QMouseEvent *event)

@@ -36,10 +36,15 @@ protected:
 
 private:
     int itemAt(const QPoint &pos) const;
+    void updateItem(int index);
     QRectF panelRect() const;
+    /// The panel, its shadow and the logo, for the current size and theme.
+    QPixmap panelLayer();
 
     std::function<void(int)> m_onSelect;
     bool m_expanded = false;
     int m_current = 0;
     int m_hover = -1;
+    QPixmap m_panel;
+    bool m_panelDark = false;
 };
