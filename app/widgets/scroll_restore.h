@@ -8,7 +8,7 @@
 /// Puts `bar` back at `value` once the content built anew under it is laid out: right after a
 /// rebuild the range is still the empty content's, and setting the value then would clamp it to
 /// the top. Rebuilds that keep the learner's place (a theme switch, a text step, a count that
-/// changed) go through this.
+/// changed) go through this. The learner's own scrolling ends the wait.
 inline void restoreScrollOnceLaidOut(QScrollBar *bar, int value)
 {
     if (!bar || value <= 0)
@@ -22,4 +22,5 @@ inline void restoreScrollOnceLaidOut(QScrollBar *bar, int value)
         if (max >= value)
             once->deleteLater();
     });
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, once, [once] { once->deleteLater(); });
 }
