@@ -338,8 +338,9 @@ void SpService::flush()
         return;
     const std::vector<Write> writes = std::exchange(m_pending, {});
     SharedCompletion<bool> burst = std::exchange(m_burst, SharedCompletion<bool>());
-    const bool leavesTheFile = !changesTheFile(writes) && !writtenElsewhere();
-    const bool committed = leavesTheFile || commitBurst(writes);
+    const BurstEnd end = endOf(writes);
+    const bool leavesTheFile = !changesTheFile(end) && !writtenElsewhere();
+    const bool committed = leavesTheFile || commitBurst(writes, end);
     for (const Write &write : writes) {
         for (const QString &key : write.notify)
             Q_EMIT changed(key);
@@ -347,7 +348,7 @@ void SpService::flush()
     burst.complete(committed);
 }
 
-bool SpService::commitBurst(const std::vector<Write> &writes)
+bool SpService::commitBurst(const std::vector<Write> &writes, const BurstEnd &end)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction()) {
@@ -382,7 +383,7 @@ bool SpService::commitBurst(const std::vector<Write> &writes)
     if (!ok)
         db.rollback();
     else
-        noteCommitted(writes);
+        noteCommitted(end);
     return ok;
 }
 
@@ -400,34 +401,36 @@ template <typename V> bool sameStoredValue(const V &a, const V &b)
 
 } // namespace
 
-bool SpService::changesTheFile(const std::vector<Write> &writes) const
+SpService::BurstEnd SpService::endOf(const std::vector<Write> &writes)
 {
-    // Only the end of a burst reaches the file (it is one transaction): what each key it touches
-    // holds then, and whether a clear removes the rest.
-    bool cleared = false;
-    QHash<QString, std::optional<Value>> last;
+    BurstEnd end;
     for (const Write &write : writes) {
         switch (write.op) {
         case Write::Op::upsert:
-            last.insert(write.key, write.value);
+            end.last.insert(write.key, write.value);
             break;
         case Write::Op::remove:
-            last.insert(write.key, std::nullopt);
+            end.last.insert(write.key, std::nullopt);
             break;
         case Write::Op::clear:
-            cleared = true;
-            last.clear();
+            end.cleared = true;
+            end.last.clear();
             break;
         }
     }
-    if (cleared) {
+    return end;
+}
+
+bool SpService::changesTheFile(const BurstEnd &end) const
+{
+    if (end.cleared) {
         for (auto it = m_persisted.cbegin(); it != m_persisted.cend(); ++it) {
-            const auto kept = last.constFind(it.key());
-            if (kept == last.cend() || !kept->has_value())
+            const auto kept = end.last.constFind(it.key());
+            if (kept == end.last.cend() || !kept->has_value())
                 return true;
         }
     }
-    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+    for (auto it = end.last.cbegin(); it != end.last.cend(); ++it) {
         const auto held = m_persisted.constFind(it.key());
         if (!it->has_value()) {
             if (held != m_persisted.cend())
@@ -440,20 +443,15 @@ bool SpService::changesTheFile(const std::vector<Write> &writes) const
     return false;
 }
 
-void SpService::noteCommitted(const std::vector<Write> &writes)
+void SpService::noteCommitted(const BurstEnd &end)
 {
-    for (const Write &write : writes) {
-        switch (write.op) {
-        case Write::Op::upsert:
-            m_persisted.insert(write.key, write.value);
-            break;
-        case Write::Op::remove:
-            m_persisted.remove(write.key);
-            break;
-        case Write::Op::clear:
-            m_persisted.clear();
-            break;
-        }
+    if (end.cleared)
+        m_persisted.clear();
+    for (auto it = end.last.cbegin(); it != end.last.cend(); ++it) {
+        if (it->has_value())
+            m_persisted.insert(it.key(), *it);
+        else
+            m_persisted.remove(it.key());
     }
 }
 

@@ -105,10 +105,17 @@ private:
     QCoro::Task<bool> store(QString key, Value value);
     SharedCompletion<bool> enqueue(Write write);
     void flush();
-    bool commitBurst(const std::vector<Write> &writes);
-    /// Whether the file would hold anything else once `writes` are committed.
-    bool changesTheFile(const std::vector<Write> &writes) const;
-    void noteCommitted(const std::vector<Write> &writes);
+    /// What a burst leaves in the file (it is one transaction): whether a clear removed the rows
+    /// it does not write again, and each key it touches with its last value (none: removed).
+    struct BurstEnd {
+        bool cleared = false;
+        QHash<QString, std::optional<Value>> last;
+    };
+    static BurstEnd endOf(const std::vector<Write> &writes);
+    bool commitBurst(const std::vector<Write> &writes, const BurstEnd &end);
+    /// Whether the file would hold anything else once a burst that ends so is committed.
+    bool changesTheFile(const BurstEnd &end) const;
+    void noteCommitted(const BurstEnd &end);
     /// Whether another connection (a second instance of the app) has committed to the file since
     /// it was read: what this service knows of its rows is stale from then on.
     bool writtenElsewhere();
