@@ -47,16 +47,21 @@ bool coveredAbove(QWidget *widget, QWidget *top, const QRect &rect)
 QImage opaqueCopy(const QImage &image, const QRect &rect)
 {
     const QImage::Format format = image.format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    // Already without alpha: one copy of the rows.
+    if (format == QImage::Format_RGB32)
+        return image.copy(rect);
+    if (format != QImage::Format_ARGB32_Premultiplied)
         return image.copy(rect).convertToFormat(QImage::Format_RGB32);
     QImage copy(rect.size(), QImage::Format_RGB32);
     if (copy.isNull())
         return {};
+    // The alpha byte of a 32-bit pixel, set full.
+    constexpr QRgb opaque = QRgb(255) << 24;
     for (int y = 0; y < rect.height(); ++y) {
-        const auto *from = reinterpret_cast<const quint32 *>(image.constScanLine(rect.y() + y)) + rect.x();
-        auto *to = reinterpret_cast<quint32 *>(copy.scanLine(y));
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(rect.y() + y)) + rect.x();
+        auto *to = reinterpret_cast<QRgb *>(copy.scanLine(y));
         for (int x = 0; x < rect.width(); ++x)
-            to[x] = from[x] | 0xff000000u;
+            to[x] = from[x] | opaque;
     }
     return copy;
 }
