@@ -20,6 +20,12 @@ constexpr const char *kSheetShown = "_scaledCssSheetShown";
 constexpr const char *kMarkupSource = "_scaledCssMarkupSource";
 constexpr const char *kMarkupShown = "_scaledCssMarkupShown";
 
+// Whether `w` shows its sheet as this watch scaled it from the sheet code wrote.
+bool showsScaledSource(const QWidget *w)
+{
+    return w->property(kSheetSource).isValid() && w->styleSheet() == w->property(kSheetShown).toString();
+}
+
 bool mentionsPixelFont(const QString &text)
 {
     return text.contains(QLatin1String("font")) && text.contains(QLatin1String("px"));
@@ -82,10 +88,9 @@ void scaleMarkupOf(QObject *object)
 void rescaleAll()
 {
     for (QWidget *w : QApplication::allWidgets()) {
-        const QVariant sheet = w->property(kSheetSource);
-        if (sheet.isValid() && w->styleSheet() == w->property(kSheetShown).toString())
-            show(
-                w, kSheetSource, kSheetShown, sheet.toString(), [w](const QString &shown) { w->setStyleSheet(shown); });
+        if (showsScaledSource(w))
+            show(w, kSheetSource, kSheetShown, w->property(kSheetSource).toString(),
+                [w](const QString &shown) { w->setStyleSheet(shown); });
         else
             scaleSheet(w);
         auto *label = qobject_cast<QLabel *>(w);
@@ -161,25 +166,18 @@ QString ScaledCss::scaled(const QString &css, qreal scale)
 
 QString ScaledCss::writtenSheet(const QWidget *w)
 {
-    const QString sheet = w->styleSheet();
-    const QVariant source = w->property(kSheetSource);
-    if (source.isValid() && sheet == w->property(kSheetShown).toString())
-        return source.toString();
-    return sheet;
+    return showsScaledSource(w) ? w->property(kSheetSource).toString() : w->styleSheet();
 }
 
 void ScaledCss::rewrite(QWidget *w, const std::function<QString(const QString &)> &edit)
 {
-    const QString sheet = w->styleSheet();
-    const QVariant source = w->property(kSheetSource);
-    if (source.isValid() && sheet == w->property(kSheetShown).toString()) {
-        const QString edited = edit(source.toString());
-        if (edited != source.toString())
-            show(w, kSheetSource, kSheetShown, edited, [w](const QString &shown) { w->setStyleSheet(shown); });
-        return;
-    }
+    const QString sheet = writtenSheet(w);
     const QString edited = edit(sheet);
-    if (edited != sheet)
+    if (edited == sheet)
+        return;
+    if (showsScaledSource(w))
+        show(w, kSheetSource, kSheetShown, edited, [w](const QString &shown) { w->setStyleSheet(shown); });
+    else
         w->setStyleSheet(edited);
 }
 
