@@ -206,10 +206,10 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     // The body, the fake server's copy on its way out, the cache of item texts and the items.
     EXPECT_LT(grown, long(7 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
     EXPECT_EQ(found.capacity(), found.size()) << "the list grew item by item instead of being made at its size";
-    const auto cached = dictionary.rawEntryCache().constFind(found.last().queryWord);
-    ASSERT_NE(cached, dictionary.rawEntryCache().constEnd());
-    EXPECT_EQ(cached.key().constData(), found.last().queryWord.constData())
-        << "an item and its cache entry share its word";
+    EXPECT_TRUE(dictionary.rawEntryCache().contains(found.last().queryWord));
+    // The cache finds the items in the answer's text: no entry, key or tree of its own per item.
+    EXPECT_LE(dictionary.rawEntryCache().indexBytes(), std::size_t(items) * 8)
+        << "the cache holds more than its places for " << items << " items";
     found.clear();
     // An item of the cache is read again when it is picked, without a request.
     const int searches = server->requestCount("POST", DictionaryService::searchPath);
