@@ -6,9 +6,11 @@
 #include "global/services/morphology/morphology_service.h"
 #include "global/services/stress/stress_service.h"
 #include "support/beside_ui_probe.h"
+#include "support/log_capture.h"
 #include "support/resident_memory.h"
 #include "support/thread_allocations.h"
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -217,6 +219,73 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->translation, QStringLiteral(u"词语"));
     EXPECT_EQ(server->requestCount("POST", DictionaryService::searchPath), searches);
+    dictionary.clearCache();
+}
+
+class LineSpacingClock : public fw::Clock {
+public:
+    qint64 nowMs() const override { return m_now.fetch_add(1000) + 1000; }
+
+private:
+    mutable std::atomic<qint64> m_now{ 1'700'000'000'000 };
+};
+
+TEST_F(WordToolAnswersTest, ALongContentIsCachedAsItsValueWhenItsTextsHoldIt)
+{
+    // Kept as text, picking the word held the text, its value and the entry's texts at once; a
+    // content of many short values stays text (as a tree it would hold several times its text).
+    const std::string longText(400 * 1024, 'x');
+    // "1," a value: as many as fill the long text.
+    const Json manyValues(longText.size() / 2, Json(1));
+    struct Case {
+        const char *name;
+        std::string content;
+        bool keptAsValue;
+        /// The entry's translation and etymology length; "" when it fails over to a request.
+        QString expected;
+        int parseFailures;
+    };
+    const Case cases[] = {
+        { "long texts", Json({ { "translation", "书本" }, { "etymology", longText } }).dump(), true,
+            QStringLiteral(u"书本 %1").arg(longText.size()), 0 },
+        { "short", R"({"translation":"书本","etymology":"e"})", false, QStringLiteral(u"书本 1"), 0 },
+        { "many short values", Json({ { "translation", "书本" }, { "tags", manyValues } }).dump(), false,
+            QStringLiteral(u"书本 0"), 0 },
+        { "long but not an object", "[" + std::string(longText.size(), ' ') + "]", false, QStringLiteral(u"书 0"), 1 },
+        { "long empty object", "{" + std::string(longText.size(), ' ') + "}", false, QStringLiteral(u"书 0"), 0 },
+        { "long and malformed", "{" + longText, false, QStringLiteral(u"书 0"), 1 },
+    };
+    DictionaryService &dictionary = DictionaryService::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dictionary.clearCache();
+        answerSearch(
+            Json::array({ dictItem("книга", "书", { { "contentJson", c.content } }), dictItem("книги", "书们") }));
+        runTask(dictionary.searchDictionaryList(QStringLiteral(u"книга")));
+        Json parsed;
+        const Json *item = dictionary.rawEntryCache().find(QStringLiteral(u"книга"), parsed);
+        ASSERT_TRUE(item);
+        EXPECT_EQ((*item)["contentJson"].is_object(), c.keptAsValue);
+        server->clearRequests();
+        LogCapture capture(DictionaryService::logTag);
+        // Each line a second after the last, so the log's throttle keeps every one.
+        fw::Clock &before = fw::Clock::instance();
+        LineSpacingClock striding;
+        fw::Clock::setInstance(&striding);
+        // Twice: the cache still holds the content after the first pick.
+        QStringList picked;
+        for (int pick = 0; pick < 2; ++pick) {
+            const std::optional<DictionaryData> entry
+                = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"книга")));
+            picked << (entry ? entry->translation + QLatin1Char(' ')
+                        + QString::number(entry->etymology.value_or(QString()).size())
+                             : QStringLiteral("none"));
+        }
+        fw::Clock::setInstance(&before);
+        EXPECT_EQ(picked, QStringList({ c.expected, c.expected }));
+        EXPECT_EQ(searches(), 0);
+        EXPECT_EQ(capture.countStartingWith(QStringLiteral(u"contentJson解析失败")), 2 * c.parseFailures);
+    }
     dictionary.clearCache();
 }
 

@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "base/outside_json.h"
+#include "framework/platform/malloc_arenas.h"
 #include "framework/worker.h"
 #include "utils/log_utils.h"
 #include "utils/network_exceptions.h"
@@ -112,6 +113,51 @@ QString dictQueryWordOf(const Json &item)
         return {};
     const Json *q = jsonread::member(item, "queryWord");
     return q && q->is_string() ? toQString(q->get<std::string>()) : QString();
+}
+
+/// Whether the texts (keys and values) of `value` hold at least three quarters of `textBytes`: as a
+/// tree it then costs about its text. Walked without recursion.
+bool dictMostlyTexts(const Json &value, std::size_t textBytes)
+{
+    std::size_t texts = 0;
+    std::vector<const Json *> pending{ &value };
+    while (!pending.empty()) {
+        const Json *v = pending.back();
+        pending.pop_back();
+        if (v->is_string()) {
+            texts += v->get_ref<const std::string &>().size();
+        } else if (v->is_object()) {
+            for (auto it = v->begin(); it != v->end(); ++it) {
+                texts += it.key().size();
+                pending.push_back(&it.value());
+            }
+        } else if (v->is_array()) {
+            for (const Json &item : *v)
+                pending.push_back(&item);
+        }
+    }
+    return texts >= textBytes - textBytes / 4;
+}
+
+/// A long content text of `item` parsed where the answer is read, so that the cache holds the
+/// content once, as the value the entry is read from: kept as text, picking the word held the
+/// text, its value and the entry's texts at once. The text stays when it is no object with
+/// members (the entry then reads it, and logs it, as before) or when as a tree it would hold
+/// much more than its text (many short values). Whether it was parsed.
+bool dictParseLongContent(Json &item)
+{
+    const auto content = item.find("contentJson");
+    if (content == item.end() || !content->is_string())
+        return false;
+    const std::string &text = content->get_ref<const std::string &>();
+    if (text.size() <= std::size_t(HttpUtils::parseOnWorkerBytes))
+        return false;
+    std::string why;
+    Json parsed = parseOutsideJson(text, why);
+    if (!parsed.is_object() || parsed.empty() || !dictMostlyTexts(parsed, text.size()))
+        return false;
+    *content = std::move(parsed);
+    return true;
 }
 
 } // namespace
@@ -231,9 +277,18 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     ++index;
                 });
             } else {
+                // Read as a whole: the text goes before any content is parsed.
+                response.body = QByteArray();
+                bool parsedContent = false;
                 for (Json &element : data)
-                    readItem(element,
-                        [&read, &element](const QString &word) { read.entries->addItem(word, std::move(element)); });
+                    readItem(element, [&read, &element, &parsedContent](const QString &word) {
+                        parsedContent = dictParseLongContent(element) || parsedContent;
+                        read.entries->addItem(word, std::move(element));
+                    });
+                // The text and the content's text are gone: their pages go back before the entry
+                // is made from the content (else they stay resident beside it).
+                if (parsedContent)
+                    fw::releaseFreedHeap();
             }
             read.entries->finish();
             dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(read.items.size()) + flag);
