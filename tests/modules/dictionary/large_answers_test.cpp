@@ -291,6 +291,73 @@ TEST_F(WordToolAnswersTest, ALongContentIsCachedAsItsValueWhenItsTextsHoldIt)
 
 } // namespace
 
+TEST_F(WordToolAnswersTest, LargeListsOfTheWordQueryAndTheStressBatchAreNeverHeldAsOneTree)
+{
+    // Items of many short members their readers pass over: as one tree such a list held six times
+    // its text and more.
+    std::string members;
+    for (int key = 0; key < 24; ++key)
+        members += ",\"k" + std::to_string(key) + "\":" + std::to_string(key);
+    const std::size_t size = 16 * 1024 * 1024;
+    const auto list
+        = [&](const std::string &head, const std::function<std::string(int)> &item, const std::string &last) {
+              std::string text = head;
+              text.reserve(size + 1024);
+              for (int i = 0; text.size() < size; ++i)
+                  text += item(i) + members + "},";
+              return QByteArray::fromStdString(text + last + "]}");
+          };
+    struct Case {
+        const char *name;
+        std::function<void()> answer;
+        std::function<QString()> run;
+        QString expected;
+    };
+    DictionaryService &dictionary = DictionaryService::instance();
+    const Case cases[] = {
+        { "word query",
+            [&] {
+                // The exact match comes last: every item is walked.
+                server->on("POST", DictionaryService::searchPath,
+                    Response::json(list(R"({"success":true,"code":2000,"message":"ok","data":[)",
+                        [](int i) { return R"({"queryWord":"дома)" + std::to_string(i) + R"(","translation":"家")"; },
+                        R"({"queryWord":"дом","translation":"房子"})")));
+            },
+            [&] {
+                dictionary.clearCache();
+                const std::optional<DictionaryData> entry
+                    = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"дом")));
+                return entry ? entry->translation : QStringLiteral("none");
+            },
+            QStringLiteral(u"房子") },
+        { "stress batch",
+            [&] {
+                stress->on("POST", QStringLiteral("/api/stress/batch"),
+                    Response::json(list(R"({"success":true,"results":[)",
+                        [](int i) { return R"({"success":false,"original_word":"w)" + std::to_string(i) + '"'; },
+                        R"({"success":false,"original_word":"последнее"})")));
+            },
+            [] {
+                StressService service;
+                const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral(u"дом") }));
+                return batch.results.isEmpty() ? QStringLiteral("none") : batch.results.last().originalWord;
+            },
+            QStringLiteral(u"последнее") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.answer();
+        if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+            GTEST_SKIP() << "no resident-set peak on this system";
+        const long base = testsupport::peakResidentKb();
+        EXPECT_EQ(c.run(), c.expected);
+        const long grown = testsupport::peakResidentKb() - base;
+        // The body, the fake server's copy on its way out and the items' places.
+        EXPECT_LT(grown, long(3 * size / 1024))
+            << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    }
+}
+
 TEST_F(WordToolAnswersTest, ALargeDeclensionAnswerIsNeverHeldAsOneTree)
 {
     // A list the reader passes over (the word's forms), as large as the client takes: as one tree

@@ -500,7 +500,10 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QStr
     HttpResponse<Json> response;
     try {
         const Json request = requestBody(word);
-        response = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
+        // The search's answer: its items are read one at a time, as the list search reads them.
+        PostArgs<Json> args = dictJsonArgs();
+        args.elementwise = true;
+        response = co_await HttpUtils::instance().post<Json>(searchPath, request, std::move(args));
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
@@ -530,8 +533,9 @@ std::optional<DictionaryData> DictionaryService::_readEntry(HttpResponse<Json> r
         const Json *data = jsonread::member(answer, "data");
         if (!data || !data->is_array())
             throw JsonDecodeError("\"data\": expected an array");
-        dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(data->size()));
-        if (data->empty()) {
+        const qsizetype count = jsonread::itemCount(*data);
+        dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(count));
+        if (count == 0) {
             dictServiceLog(QStringLiteral(u"API查询成功但无结果数据"));
             return std::nullopt;
         }
@@ -544,14 +548,18 @@ std::optional<DictionaryData> DictionaryService::_readEntry(HttpResponse<Json> r
 
 std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word, const Json &data)
 {
-    dictServiceLog(QStringLiteral(u"开始数据匹配，查询词: %1, 结果数量: %2").arg(word).arg(data.size()));
+    dictServiceLog(QStringLiteral(u"开始数据匹配，查询词: %1, 结果数量: %2").arg(word).arg(jsonread::itemCount(data)));
     std::optional<DictionaryData> exact;
     std::optional<DictionaryData> partial;
     std::optional<DictionaryData> fallback;
     QString firstWord;
     QString exactWord;
     int number = 0;
-    for (const Json &element : data) {
+    // Walked item by item (the answer may hold its items as places); after an exact match the
+    // rest is passed over.
+    jsonread::forEachItem(data, [&](const Json &element) {
+        if (exact)
+            return;
         ++number;
         try {
             const QString queryWord = dictQueryWordOf(element);
@@ -564,12 +572,12 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
                                    hasContent ? QStringLiteral("true") : QStringLiteral("false")));
             std::optional<DictionaryData> adapted = _adaptApiDataToModel(element);
             if (!adapted)
-                continue;
+                return;
             if (queryWord == word) {
                 dictServiceLog(QStringLiteral(u"找到完全匹配: ") + cutForLog(queryWord));
                 exact = std::move(adapted);
                 exactWord = queryWord;
-                break;
+                return;
             }
             if (firstWord.isEmpty())
                 firstWord = queryWord;
@@ -583,7 +591,7 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
         } catch (const std::exception &e) {
             dictServiceLog(QStringLiteral(u"数据适配失败: ") + QString::fromUtf8(e.what()));
         }
-    }
+    });
     std::optional<DictionaryData> result = exact ? exact : partial ? partial : fallback;
     if (!result) {
         dictServiceLog(QStringLiteral(u"所有结果适配失败"));
