@@ -205,8 +205,9 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     ASSERT_EQ(found.size(), items);
     EXPECT_EQ(found.last().queryWord, QStringLiteral(u"слово%1").arg(items - 1));
     EXPECT_EQ(dictionary.rawEntryCache().size(), items);
-    // The body, the fake server's copy on its way out, the cache of item texts and the items.
-    EXPECT_LT(grown, long(7 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    // The body, the fake server's copy on its way out, the items and the cache's places in the
+    // body (with an entry and a key per item, the cache alone held most of the answer again).
+    EXPECT_LT(grown, long(4 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
     EXPECT_EQ(found.capacity(), found.size()) << "the list grew item by item instead of being made at its size";
     EXPECT_TRUE(dictionary.rawEntryCache().contains(found.last().queryWord));
     // The cache finds the items in the answer's text: no entry, key or tree of its own per item.

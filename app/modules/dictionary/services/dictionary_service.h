@@ -6,7 +6,6 @@
 #include "base/json_elements.h"
 #include "modules/dictionary/models/case_relation.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
