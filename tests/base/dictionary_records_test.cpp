@@ -123,6 +123,54 @@ TEST(DictionaryRecords, ComputedTextsOfEntriesAndSearchItems)
         std::string(R"({"keyword":"a","chinese":true})"));
 }
 
+TEST(DictionaryRecords, ASearchItemTellsAnEmptyTextFromNoneInTheRoomOfAString)
+{
+    // A list search holds one item per item of its answer: its optional texts take a string's room,
+    // and still write "" and null apart.
+    EXPECT_LE(sizeof(SearchResultItem), 168u);
+    struct Case {
+        const char *value;
+        const char *written;
+        bool present;
+    };
+    const Case cases[] = {
+        { "absent", "null", false },
+        { "null", "null", false },
+        { R"("")", R"("")", true },
+        { R"("сущ.")", R"("сущ.")", true },
+    };
+    for (const char *key : { "partOfSpeech", "pronunciation", "originalForm", "reroror" }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(key) + " " + c.value);
+            Json in = dictJson(R"({"queryWord":"книга","translation":"书"})");
+            if (std::string(c.value) != "absent")
+                in[key] = Json::parse(c.value);
+            const SearchResultItem item = SearchResultItem::fromJson(in);
+            const Json out = item.toJson();
+            EXPECT_EQ(out[key].dump(), c.written);
+            EXPECT_EQ(SearchResultItem::fromJson(out), item);
+            const std::optional<QString> read = std::string(key) == "partOfSpeech" ? item.partOfSpeech
+                : std::string(key) == "pronunciation"                              ? item.pronunciation
+                : std::string(key) == "originalForm"                               ? item.originalForm
+                                                                                   : item.reroror;
+            EXPECT_EQ(read.has_value(), c.present);
+        }
+    }
+    SearchResultItem empty;
+    empty.reroror = QString();
+    EXPECT_TRUE(empty.reroror) << "a null string set is an empty text, not none";
+    EXPECT_NE(empty, SearchResultItem{});
+    EXPECT_EQ(empty.rerororWord(), empty.queryWord);
+}
+
+TEST(DictionaryRecords, SearchItemsShareARepeatedTranslation)
+{
+    const Json in = dictJson(R"({"queryWord":"книга","translation":"书本"})");
+    const SearchResultItem first = SearchResultItem::fromJson(in);
+    const SearchResultItem second = SearchResultItem::fromJson(in);
+    EXPECT_EQ(first.translation.constData(), second.translation.constData());
+}
+
 TEST(DictionaryRecords, TheEnvelopeDecodesDataOnlyWhenPresent)
 {
     int calls = 0;

@@ -244,7 +244,8 @@ SearchResultItem SearchResultItem::fromJson(const Json &json)
     SearchResultItem s;
     s.id = jsonread::optInt(obj, "id");
     s.queryWord = jsonread::text(obj, "queryWord");
-    s.translation = jsonread::text(obj, "translation");
+    // Items of one search often share a translation (a word's forms, its senses): held once.
+    s.translation = jsonread::shared(jsonread::text(obj, "translation"));
     s.partOfSpeech = jsonread::shared(jsonread::optText(obj, "partOfSpeech"));
     s.pronunciation = jsonread::optText(obj, "pronunciation");
     s.originalForm = jsonread::optText(obj, "originalForm");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/optional_text.h"
 
 #include <QList>
 #include <QString>
@@ -126,10 +127,11 @@ struct SearchResultItem {
     std::optional<qint64> id;
     QString queryWord;
     QString translation;
-    std::optional<QString> partOfSpeech;
-    std::optional<QString> pronunciation;
-    std::optional<QString> originalForm;
-    std::optional<QString> reroror;
+    // A list search keeps one of these per item of its answer: optional texts in a string's room.
+    OptionalText partOfSpeech;
+    OptionalText pronunciation;
+    OptionalText originalForm;
+    OptionalText reroror;
     bool isChinese = false;
     bool isSpellSuggestion = false;
 

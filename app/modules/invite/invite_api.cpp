@@ -21,7 +21,9 @@ QCoro::Task<HttpResponse<Json>> InviteApi::getRecords(int pageNum, int pageSize,
 {
     PostArgs<Json> args;
     args.contentType = QStringLiteral("application/json; charset=utf-8");
-    args.decoder = [](Json *b) { return b ? std::move(*b) : Json(); };
+    // No decoder: the parsed body is moved into the answer, and a large page's records are kept
+    // as places and read one at a time (the reader walks them with jsonread::forEachItem).
+    args.elementwise = true;
     auto call = http().post<Json>(recordsPath, recordsBody(pageNum, pageSize, rewardStatus), std::move(args));
     co_return co_await std::move(call);
 }

@@ -20,7 +20,9 @@ public:
     /// `http` null: the client singleton.
     explicit InviteApi(HttpUtils *http = nullptr) : m_http(http) { }
 
-    /// {"pageNum", "pageSize", "rewardStatus"}; "rewardStatus" left out when there is no filter.
+    /// {"pageNum", "pageSize", "rewardStatus"}; "rewardStatus" left out when there is no filter. A
+    /// large page keeps its records as places (HttpResponse::elements): read it through
+    /// HttpUtils::readBesideUi and walk the records with jsonread::forEachItem.
     QCoro::Task<HttpResponse<Json>> getRecords(int pageNum, int pageSize, std::optional<int> rewardStatus);
     /// No body, sent as a form.
     QCoro::Task<HttpResponse<Json>> getStats();

@@ -45,8 +45,9 @@ std::optional<RecordsPage> readRecordsPage(HttpResponse<Json> response)
     if (const Json *list = jsonread::member(*data, "records")) {
         if (!list->is_array())
             throw JsonDecodeError("\"records\": expected an array");
-        for (const Json &item : *list)
-            page.records.append(InviteRecord::fromMap(item));
+        // Walked item by item: the answer may keep a large page's records out of its tree.
+        page.records.reserve(jsonread::itemCount(*list));
+        jsonread::forEachItem(*list, [&page](const Json &item) { page.records.append(InviteRecord::fromMap(item)); });
     }
     page.total = jsonread::optNumber(*data, "total");
     return page;
@@ -99,9 +100,8 @@ QCoro::Task<> InviteController::_loadPage(int pageNum)
             HttpUtils::releaseBesideUi(std::move(response));
             co_return;
         }
-        const auto isCurrent = [&] {
-            return generation == m_generation && filterCode == rewardStatusFilter().value_or(-1);
-        };
+        const auto isCurrent
+            = [&] { return generation == m_generation && filterCode == rewardStatusFilter().value_or(-1); };
         const bool current = isCurrent();
         std::optional<RecordsPage> arrived;
         if (current) {

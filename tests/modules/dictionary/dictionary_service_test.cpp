@@ -126,6 +126,37 @@ TEST_F(DictionaryServiceTest, CachedItemWithDetailedContentAnswersWithoutRequest
     }
 }
 
+TEST_F(DictionaryServiceTest, TheCacheFindsTheLastItemOfAWordInSmallAndLargeAnswers)
+{
+    // A large answer's items stay places in its text; both kinds of cache keep one item a word.
+    for (const int padding : { 0, 4000 }) {
+        SCOPED_TRACE(padding);
+        Json data = Json::array({ dictItem("книга", "书", { { "contentJson", R"({"translation":"第一"})" } }),
+            dictItem("книги", "书们", { { "contentJson", R"({"translation":"复数"})" } }) });
+        for (int i = 0; i < padding; ++i) {
+            const std::string word = "слово" + std::to_string(i);
+            data.push_back(dictItem(word.c_str(), "词", { { "contentJson", R"({"translation":"词语词语词语"})" } }));
+        }
+        data.push_back(dictItem("книга", "书", { { "contentJson", R"({"translation":"最后"})" } }));
+        answerSearch(data);
+        const QList<SearchResultItem> found = runTask(service.searchDictionaryList(QStringLiteral(u"книга")));
+        ASSERT_EQ(found.size(), padding + 3);
+        EXPECT_EQ(service.rawEntryCache().size(), padding + 2);
+        EXPECT_TRUE(service.rawEntryCache().contains(QStringLiteral(u"книги")));
+        EXPECT_FALSE(service.rawEntryCache().contains(QStringLiteral(u"книг")));
+        if (padding)
+            EXPECT_LE(service.rawEntryCache().indexBytes(), std::size_t(found.size()) * 8) << "kept as places";
+        server->clearRequests();
+        const std::optional<DictionaryData> last = runTask(service.queryDictionaryByWord(QStringLiteral(u"книга")));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->translation, QStringLiteral(u"最后"));
+        const std::optional<DictionaryData> other = runTask(service.queryDictionaryByWord(QStringLiteral(u"книги")));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->translation, QStringLiteral(u"复数"));
+        EXPECT_EQ(searches(), 0);
+    }
+}
+
 TEST_F(DictionaryServiceTest, PickRuleExactThenLastPartialThenFirstFallback)
 {
     struct Case {

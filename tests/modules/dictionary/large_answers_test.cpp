@@ -6,9 +6,11 @@
 #include "global/services/morphology/morphology_service.h"
 #include "global/services/stress/stress_service.h"
 #include "support/beside_ui_probe.h"
+#include "support/log_capture.h"
 #include "support/resident_memory.h"
 #include "support/thread_allocations.h"
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -203,13 +205,14 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     ASSERT_EQ(found.size(), items);
     EXPECT_EQ(found.last().queryWord, QStringLiteral(u"слово%1").arg(items - 1));
     EXPECT_EQ(dictionary.rawEntryCache().size(), items);
-    // The body, the fake server's copy on its way out, the cache of item texts and the items.
-    EXPECT_LT(grown, long(7 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    // The body, the fake server's copy on its way out, the items and the cache's places in the
+    // body (with an entry and a key per item, the cache alone held most of the answer again).
+    EXPECT_LT(grown, long(4 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
     EXPECT_EQ(found.capacity(), found.size()) << "the list grew item by item instead of being made at its size";
-    const auto cached = dictionary.rawEntryCache().constFind(found.last().queryWord);
-    ASSERT_NE(cached, dictionary.rawEntryCache().constEnd());
-    EXPECT_EQ(cached.key().constData(), found.last().queryWord.constData())
-        << "an item and its cache entry share its word";
+    EXPECT_TRUE(dictionary.rawEntryCache().contains(found.last().queryWord));
+    // The cache finds the items in the answer's text: no entry, key or tree of its own per item.
+    EXPECT_LE(dictionary.rawEntryCache().indexBytes(), std::size_t(items) * 8)
+        << "the cache holds more than its places for " << items << " items";
     found.clear();
     // An item of the cache is read again when it is picked, without a request.
     const int searches = server->requestCount("POST", DictionaryService::searchPath);
@@ -220,7 +223,141 @@ TEST_F(WordToolAnswersTest, ALargeSearchIsNeverHeldAsOneTreeAndItsItemsStillRead
     dictionary.clearCache();
 }
 
+class LineSpacingClock : public fw::Clock {
+public:
+    qint64 nowMs() const override { return m_now.fetch_add(1000) + 1000; }
+
+private:
+    mutable std::atomic<qint64> m_now{ 1'700'000'000'000 };
+};
+
+TEST_F(WordToolAnswersTest, ALongContentIsCachedAsItsValueWhenItsTextsHoldIt)
+{
+    // Kept as text, picking the word held the text, its value and the entry's texts at once; a
+    // content of many short values stays text (as a tree it would hold several times its text).
+    const std::string longText(400 * 1024, 'x');
+    // "1," a value: as many as fill the long text.
+    const Json manyValues(longText.size() / 2, Json(1));
+    struct Case {
+        const char *name;
+        std::string content;
+        bool keptAsValue;
+        /// The entry's translation and etymology length; "" when it fails over to a request.
+        QString expected;
+        int parseFailures;
+    };
+    const Case cases[] = {
+        { "long texts", Json({ { "translation", "书本" }, { "etymology", longText } }).dump(), true,
+            QStringLiteral(u"书本 %1").arg(longText.size()), 0 },
+        { "short", R"({"translation":"书本","etymology":"e"})", false, QStringLiteral(u"书本 1"), 0 },
+        { "many short values", Json({ { "translation", "书本" }, { "tags", manyValues } }).dump(), false,
+            QStringLiteral(u"书本 0"), 0 },
+        { "long but not an object", "[" + std::string(longText.size(), ' ') + "]", false, QStringLiteral(u"书 0"), 1 },
+        { "long empty object", "{" + std::string(longText.size(), ' ') + "}", false, QStringLiteral(u"书 0"), 0 },
+        { "long and malformed", "{" + longText, false, QStringLiteral(u"书 0"), 1 },
+    };
+    DictionaryService &dictionary = DictionaryService::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dictionary.clearCache();
+        answerSearch(
+            Json::array({ dictItem("книга", "书", { { "contentJson", c.content } }), dictItem("книги", "书们") }));
+        runTask(dictionary.searchDictionaryList(QStringLiteral(u"книга")));
+        Json parsed;
+        const Json *item = dictionary.rawEntryCache().find(QStringLiteral(u"книга"), parsed);
+        ASSERT_TRUE(item);
+        EXPECT_EQ((*item)["contentJson"].is_object(), c.keptAsValue);
+        server->clearRequests();
+        LogCapture capture(DictionaryService::logTag);
+        // Each line a second after the last, so the log's throttle keeps every one.
+        fw::Clock &before = fw::Clock::instance();
+        LineSpacingClock striding;
+        fw::Clock::setInstance(&striding);
+        // Twice: the cache still holds the content after the first pick.
+        QStringList picked;
+        for (int pick = 0; pick < 2; ++pick) {
+            const std::optional<DictionaryData> entry
+                = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"книга")));
+            picked << (entry ? entry->translation + QLatin1Char(' ')
+                        + QString::number(entry->etymology.value_or(QString()).size())
+                             : QStringLiteral("none"));
+        }
+        fw::Clock::setInstance(&before);
+        EXPECT_EQ(picked, QStringList({ c.expected, c.expected }));
+        EXPECT_EQ(searches(), 0);
+        EXPECT_EQ(capture.countStartingWith(QStringLiteral(u"contentJson解析失败")), 2 * c.parseFailures);
+    }
+    dictionary.clearCache();
+}
+
 } // namespace
+
+TEST_F(WordToolAnswersTest, LargeListsOfTheWordQueryAndTheStressBatchAreNeverHeldAsOneTree)
+{
+    // Items of many short members their readers pass over: as one tree such a list held six times
+    // its text and more.
+    std::string members;
+    for (int key = 0; key < 24; ++key)
+        members += ",\"k" + std::to_string(key) + "\":" + std::to_string(key);
+    const std::size_t size = 16 * 1024 * 1024;
+    const auto list
+        = [&](const std::string &head, const std::function<std::string(int)> &item, const std::string &last) {
+              std::string text = head;
+              text.reserve(size + 1024);
+              for (int i = 0; text.size() < size; ++i)
+                  text += item(i) + members + "},";
+              return QByteArray::fromStdString(text + last + "]}");
+          };
+    struct Case {
+        const char *name;
+        std::function<void()> answer;
+        std::function<QString()> run;
+        QString expected;
+    };
+    DictionaryService &dictionary = DictionaryService::instance();
+    const Case cases[] = {
+        { "word query",
+            [&] {
+                // The exact match comes last: every item is walked.
+                server->on("POST", DictionaryService::searchPath,
+                    Response::json(list(R"({"success":true,"code":2000,"message":"ok","data":[)",
+                        [](int i) { return R"({"queryWord":"дома)" + std::to_string(i) + R"(","translation":"家")"; },
+                        R"({"queryWord":"дом","translation":"房子"})")));
+            },
+            [&] {
+                dictionary.clearCache();
+                const std::optional<DictionaryData> entry
+                    = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"дом")));
+                return entry ? entry->translation : QStringLiteral("none");
+            },
+            QStringLiteral(u"房子") },
+        { "stress batch",
+            [&] {
+                stress->on("POST", QStringLiteral("/api/stress/batch"),
+                    Response::json(list(R"({"success":true,"results":[)",
+                        [](int i) { return R"({"success":false,"original_word":"w)" + std::to_string(i) + '"'; },
+                        R"({"success":false,"original_word":"последнее"})")));
+            },
+            [] {
+                StressService service;
+                const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral(u"дом") }));
+                return batch.results.isEmpty() ? QStringLiteral("none") : batch.results.last().originalWord;
+            },
+            QStringLiteral(u"последнее") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.answer();
+        if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+            GTEST_SKIP() << "no resident-set peak on this system";
+        const long base = testsupport::peakResidentKb();
+        EXPECT_EQ(c.run(), c.expected);
+        const long grown = testsupport::peakResidentKb() - base;
+        // The body, the fake server's copy on its way out and the items' places.
+        EXPECT_LT(grown, long(3 * size / 1024))
+            << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
+    }
+}
 
 TEST_F(WordToolAnswersTest, ALargeDeclensionAnswerIsNeverHeldAsOneTree)
 {

@@ -14,6 +14,7 @@
 #include "support/clock_pump.h"
 #include "support/fake_server.h"
 #include "support/http_answers.h"
+#include "support/resident_memory.h"
 #include "support/run_task.h"
 #include "widgets/plain_ui.h"
 
@@ -101,6 +102,36 @@ TEST(InviteRecords, FieldsDecodeWithDefaultsAndStrictTypes)
         QStringLiteral("奖励已到账"));
     EXPECT_EQ(
         InvitePage::rewardText(InviteRecord::fromMap(Json::parse(R"({"rewardStatus":7})"))), QStringLiteral("待发放"));
+}
+
+TEST_F(InviteTest, ALargePageIsNeverHeldAsOneTree)
+{
+    // Records of many short members the reader passes over: as one tree the page held six times
+    // its text and more.
+    std::string record = R"({"id":7,"inviteeNickname":"友")";
+    for (int key = 0; key < 24; ++key)
+        record += ",\"k" + std::to_string(key) + "\":" + std::to_string(key);
+    record += "},";
+    std::string text = R"({"code":2000,"data":{"total":1,"records":[)";
+    const std::size_t size = 16 * 1024 * 1024;
+    text.reserve(size + record.size() + 8);
+    int records = 0;
+    for (; text.size() < size; ++records)
+        text += record;
+    text.back() = ']';
+    text += "}}";
+    server->on("POST", InviteApi::recordsPath, Response::json(QByteArray::fromStdString(text)));
+    text = {};
+    InviteController c(&HttpUtils::instance());
+    if (!testsupport::resetPeakResident() || testsupport::peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = testsupport::peakResidentKb();
+    runTask(c.loadRecords(true));
+    const long grown = testsupport::peakResidentKb() - base;
+    ASSERT_EQ(c.records().size(), records);
+    EXPECT_EQ(c.records().last().inviteeNickname, QStringLiteral(u"友"));
+    // The body, the fake server's copy on its way out, the items' places and the records.
+    EXPECT_LT(grown, long(3 * size / 1024)) << grown / 1024 << " MB for an answer of " << size / (1024 * 1024) << " MB";
 }
 
 TEST_F(InviteTest, FiltersPagesAndStaleAnswers)

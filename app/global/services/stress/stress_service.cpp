@@ -326,8 +326,11 @@ QCoro::Task<BatchStressResult> StressService::_postBatch(QStringList words)
             list.push_back(toStdString(w.trimmed()));
         Json body = Json::object();
         body["words"] = list;
+        // The results are read one at a time: a large batch is never held as one tree.
+        PostArgs<Json> args = jsonArgs();
+        args.elementwise = true;
         HttpResponse<Json> response
-            = co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
+            = co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, std::move(args));
         auto reading = HttpUtils::readBesideUi<BatchStressResult>(std::move(response), [](HttpResponse<Json> answer) {
             if (answer.statusCode != 200)
                 return BatchStressResult::makeError(failedAnswerText(answer.statusMessage, answer.statusCode));

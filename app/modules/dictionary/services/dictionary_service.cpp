@@ -3,11 +3,15 @@
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "base/outside_json.h"
+#include "framework/platform/malloc_arenas.h"
 #include "framework/worker.h"
 #include "utils/log_utils.h"
 #include "utils/network_exceptions.h"
 
+#include <QHashFunctions>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,6 +115,51 @@ QString dictQueryWordOf(const Json &item)
     return q && q->is_string() ? toQString(q->get<std::string>()) : QString();
 }
 
+/// Whether the texts (keys and values) of `value` hold at least three quarters of `textBytes`: as a
+/// tree it then costs about its text. Walked without recursion.
+bool dictMostlyTexts(const Json &value, std::size_t textBytes)
+{
+    std::size_t texts = 0;
+    std::vector<const Json *> pending{ &value };
+    while (!pending.empty()) {
+        const Json *v = pending.back();
+        pending.pop_back();
+        if (v->is_string()) {
+            texts += v->get_ref<const std::string &>().size();
+        } else if (v->is_object()) {
+            for (auto it = v->begin(); it != v->end(); ++it) {
+                texts += it.key().size();
+                pending.push_back(&it.value());
+            }
+        } else if (v->is_array()) {
+            for (const Json &item : *v)
+                pending.push_back(&item);
+        }
+    }
+    return texts >= textBytes - textBytes / 4;
+}
+
+/// A long content text of `item` parsed where the answer is read, so that the cache holds the
+/// content once, as the value the entry is read from: kept as text, picking the word held the
+/// text, its value and the entry's texts at once. The text stays when it is no object with
+/// members (the entry then reads it, and logs it, as before) or when as a tree it would hold
+/// much more than its text (many short values). Whether it was parsed.
+bool dictParseLongContent(Json &item)
+{
+    const auto content = item.find("contentJson");
+    if (content == item.end() || !content->is_string())
+        return false;
+    const std::string &text = content->get_ref<const std::string &>();
+    if (text.size() <= std::size_t(HttpUtils::parseOnWorkerBytes))
+        return false;
+    std::string why;
+    Json parsed = parseOutsideJson(text, why);
+    if (!parsed.is_object() || parsed.empty() || !dictMostlyTexts(parsed, text.size()))
+        return false;
+    *content = std::move(parsed);
+    return true;
+}
+
 } // namespace
 
 DictionaryService &DictionaryService::instance()
@@ -161,8 +210,8 @@ QCoro::Task<QList<SearchResultItem>> DictionaryService::searchDictionaryList(QSt
         throw std::runtime_error(toStdString(QStringLiteral(u"网络连接失败: ") + response.statusMessage));
     const bool large = response.body.size() > HttpUtils::parseOnWorkerBytes;
     // A large answer is read, and its value freed, beside the UI; the cache changes here.
-    auto reading = HttpUtils::readBesideUi<ListReading>(std::move(response),
-        [chinese](HttpResponse<Json> answer) { return _readList(std::move(answer), chinese); });
+    auto reading = HttpUtils::readBesideUi<ListReading>(
+        std::move(response), [chinese](HttpResponse<Json> answer) { return _readList(std::move(answer), chinese); });
     ListReading read = co_await std::move(reading);
     _replaceCache(std::move(read.entries), large);
     if (read.serverFailure)
@@ -195,9 +244,11 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
             // At their size at once: grown item by item, the list and the cache each held up to
             // twice their room while they grew.
             read.items.reserve(count);
-            read.entries.emplace();
+            const JsonElements *places = JsonElements::standingFor(data);
+            read.entries
+                = places ? std::make_shared<RawEntries>(places->shared_from_this()) : std::make_shared<RawEntries>();
             read.entries->reserve(count);
-            // `keep` makes the item's cache entry; it runs after the item's last read.
+            // `keep` keeps the item in the cache; it runs after the item's last read.
             const auto readItem = [&read, chinese](const Json &element, const auto &keep) {
                 if (!element.is_object())
                     return;
@@ -213,29 +264,33 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     fields["isChinese"] = chinese;
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
-                        read.entries->insert(*queryWord, keep());
-                    SearchResultItem item = SearchResultItem::fromJson(fields);
-                    // The same text as the cache's key: held once for both.
-                    if (queryWord)
-                        item.queryWord = *queryWord;
-                    read.items.append(std::move(item));
+                        keep(*queryWord);
+                    read.items.append(SearchResultItem::fromJson(fields));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
                 }
             };
-            if (const JsonElements *items = JsonElements::standingFor(data)) {
-                const std::shared_ptr<const JsonElements> shared = items->shared_from_this();
+            if (places) {
                 qsizetype index = 0;
-                jsonread::forEachItem(data, [&readItem, &shared, &index](const Json &element) {
-                    readItem(element, [&shared, &index] { return RawEntry{ nullptr, shared, index }; });
+                jsonread::forEachItem(data, [&readItem, &read, &index](const Json &element) {
+                    readItem(element, [&read, index](const QString &word) { read.entries->addPlace(word, index); });
                     ++index;
                 });
             } else {
+                // Read as a whole: the text goes before any content is parsed.
+                response.body = QByteArray();
+                bool parsedContent = false;
                 for (Json &element : data)
-                    readItem(element, [&element] {
-                        return RawEntry{ std::make_shared<const Json>(std::move(element)), nullptr };
+                    readItem(element, [&read, &element, &parsedContent](const QString &word) {
+                        parsedContent = dictParseLongContent(element) || parsedContent;
+                        read.entries->addItem(word, std::move(element));
                     });
+                // The text and the content's text are gone: their pages go back before the entry
+                // is made from the content (else they stay resident beside it).
+                if (parsedContent)
+                    fw::releaseFreedHeap();
             }
+            read.entries->finish();
             dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(read.items.size()) + flag);
         }
     } catch (const std::exception &e) {
@@ -245,30 +300,132 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
     return read;
 }
 
-Json DictionaryService::RawEntry::value() const
+DictionaryService::RawEntries::RawEntries(std::shared_ptr<const JsonElements> elements)
+    : m_elements(std::move(elements))
 {
-    return items ? items->at(index) : Json();
 }
 
-bool DictionaryService::RawEntry::large() const
+std::uint32_t DictionaryService::RawEntries::hashOf(const QString &word)
 {
-    return items && items->itemBytes(index) > std::size_t(HttpUtils::parseOnWorkerBytes);
+    // Seeded: a server cannot line up many words on one hash to slow the look-ups.
+    return std::uint32_t(qHash(word, QHashSeed::globalSeed()));
 }
 
-void DictionaryService::_replaceCache(std::optional<RawEntries> entries, bool large)
+void DictionaryService::RawEntries::reserve(qsizetype items)
+{
+    m_places.reserve(std::size_t(items));
+    if (!m_elements)
+        m_items.reserve(std::size_t(items));
+}
+
+void DictionaryService::RawEntries::addPlace(const QString &word, qsizetype index)
+{
+    m_places.push_back({ hashOf(word), std::uint32_t(index) });
+}
+
+void DictionaryService::RawEntries::addItem(const QString &word, Json item)
+{
+    m_places.push_back({ hashOf(word), std::uint32_t(m_items.size()) });
+    m_items.push_back(std::move(item));
+}
+
+const Json &DictionaryService::RawEntries::itemAt(std::uint32_t index, Json &parsed) const
+{
+    if (!m_elements)
+        return m_items.at(index);
+    parsed = m_elements->at(qsizetype(index));
+    return parsed;
+}
+
+QString DictionaryService::RawEntries::wordAt(std::uint32_t index) const
+{
+    Json parsed;
+    return jsonread::optText(itemAt(index, parsed), "queryWord").value_or(QString());
+}
+
+void DictionaryService::RawEntries::finish()
+{
+    const auto before = [](Place a, Place b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; };
+    std::sort(m_places.begin(), m_places.end(), before);
+    // Items of one hash: their words tell one word's items (the last is kept) from another's.
+    auto out = m_places.begin();
+    for (auto run = m_places.begin(); run != m_places.end();) {
+        const auto end = std::find_if(run, m_places.end(), [hash = run->hash](Place p) { return p.hash != hash; });
+        if (end - run == 1) {
+            *out++ = *run;
+        } else {
+            std::vector<Place> kept;
+            QStringList words;
+            for (auto it = end; it != run;) {
+                --it;
+                const QString word = wordAt(it->index);
+                if (!words.contains(word)) {
+                    words.append(word);
+                    kept.push_back(*it);
+                }
+            }
+            out = std::copy(kept.rbegin(), kept.rend(), out);
+        }
+        run = end;
+    }
+    m_places.erase(out, m_places.end());
+}
+
+std::pair<std::vector<DictionaryService::RawEntries::Place>::const_iterator,
+    std::vector<DictionaryService::RawEntries::Place>::const_iterator>
+DictionaryService::RawEntries::candidates(const QString &word) const
+{
+    const std::uint32_t hash = hashOf(word);
+    const auto lower
+        = std::lower_bound(m_places.begin(), m_places.end(), hash, [](Place p, std::uint32_t h) { return p.hash < h; });
+    const auto upper
+        = std::upper_bound(lower, m_places.end(), hash, [](std::uint32_t h, Place p) { return h < p.hash; });
+    return { lower, upper };
+}
+
+bool DictionaryService::RawEntries::mayFind(const QString &word) const
+{
+    const auto [lower, upper] = candidates(word);
+    return lower != upper;
+}
+
+const Json *DictionaryService::RawEntries::find(const QString &word, Json &parsed) const
+{
+    const auto [lower, upper] = candidates(word);
+    for (auto it = lower; it != upper; ++it) {
+        const Json &item = itemAt(it->index, parsed);
+        if (jsonread::optText(item, "queryWord").value_or(QString()) == word)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool DictionaryService::RawEntries::contains(const QString &word) const
+{
+    Json parsed;
+    return find(word, parsed) != nullptr;
+}
+
+std::size_t DictionaryService::RawEntries::indexBytes() const
+{
+    return m_places.capacity() * sizeof(Place) + m_items.capacity() * sizeof(Json);
+}
+
+void DictionaryService::_replaceCache(std::shared_ptr<RawEntries> entries, bool large)
 {
     if (!entries)
         return;
     clearCache();
-    m_rawEntryCache = std::move(*entries);
+    m_rawEntryCache = std::move(entries);
     m_largeEntries = large;
 }
 
 void DictionaryService::clearCache()
 {
+    static const std::shared_ptr<const RawEntries> none = std::make_shared<const RawEntries>();
     if (m_largeEntries)
         fw::releaseOnWorker(std::move(m_rawEntryCache));
-    m_rawEntryCache = {};
+    m_rawEntryCache = none;
     m_largeEntries = false;
 }
 
@@ -290,38 +447,40 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
 {
     dictServiceLog(QStringLiteral(u"查询单词详情: ") + word);
     try {
-        const auto cached = m_rawEntryCache.constFind(word);
-        if (cached != m_rawEntryCache.constEnd()) {
-            // The item is shared: a search that replaces the cache meanwhile leaves it whole. A long
-            // one is parsed and read beside the UI.
-            const RawEntry raw = *cached;
+        // Shared: a search that replaces the cache meanwhile leaves it whole. A large one is read
+        // beside the UI.
+        const std::shared_ptr<const RawEntries> cache = m_rawEntryCache;
+        if (cache->mayFind(word)) {
             struct Cached {
+                bool found = false;
                 bool detailed = false;
                 std::optional<DictionaryData> entry;
             };
-            const auto readCached = [raw] {
+            const auto readCached = [cache, word] {
                 Cached read;
-                const Json parsed = raw.item ? Json() : raw.value();
-                const Json &item = raw.item ? *raw.item : parsed;
-                read.detailed = _hasDetailedContent(item);
+                Json parsed;
+                const Json *item = cache->find(word, parsed);
+                read.found = item != nullptr;
+                read.detailed = item && _hasDetailedContent(*item);
                 if (read.detailed)
-                    read.entry = _adaptApiDataToModel(item);
+                    read.entry = _adaptApiDataToModel(*item);
                 return read;
             };
             Cached read;
-            if (m_largeEntries || raw.large()) {
+            if (m_largeEntries) {
                 auto reading = fw::runOnWorker([&read, readCached] { read = readCached(); });
                 co_await std::move(reading);
             } else {
                 read = readCached();
             }
-            if (read.detailed) {
+            // Not found: the hash was another word's.
+            if (read.found && read.detailed) {
                 dictServiceLog(
                     QStringLiteral(u"从搜索缓存获取详情: ") + word + QStringLiteral(u"（含详细数据，跳过网络请求）"));
                 if (read.entry)
                     co_return std::move(read.entry);
                 dictServiceLog(QStringLiteral(u"缓存数据转换失败，回退到 API 请求"));
-            } else {
+            } else if (read.found) {
                 dictServiceLog(QStringLiteral(u"缓存数据缺少 contentJson，跳过缓存直接请求 API: ") + word);
             }
         }
@@ -341,7 +500,10 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QStr
     HttpResponse<Json> response;
     try {
         const Json request = requestBody(word);
-        response = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
+        // The search's answer: its items are read one at a time, as the list search reads them.
+        PostArgs<Json> args = dictJsonArgs();
+        args.elementwise = true;
+        response = co_await HttpUtils::instance().post<Json>(searchPath, request, std::move(args));
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
@@ -371,8 +533,9 @@ std::optional<DictionaryData> DictionaryService::_readEntry(HttpResponse<Json> r
         const Json *data = jsonread::member(answer, "data");
         if (!data || !data->is_array())
             throw JsonDecodeError("\"data\": expected an array");
-        dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(data->size()));
-        if (data->empty()) {
+        const qsizetype count = jsonread::itemCount(*data);
+        dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(count));
+        if (count == 0) {
             dictServiceLog(QStringLiteral(u"API查询成功但无结果数据"));
             return std::nullopt;
         }
@@ -385,14 +548,18 @@ std::optional<DictionaryData> DictionaryService::_readEntry(HttpResponse<Json> r
 
 std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word, const Json &data)
 {
-    dictServiceLog(QStringLiteral(u"开始数据匹配，查询词: %1, 结果数量: %2").arg(word).arg(data.size()));
+    dictServiceLog(QStringLiteral(u"开始数据匹配，查询词: %1, 结果数量: %2").arg(word).arg(jsonread::itemCount(data)));
     std::optional<DictionaryData> exact;
     std::optional<DictionaryData> partial;
     std::optional<DictionaryData> fallback;
     QString firstWord;
     QString exactWord;
     int number = 0;
-    for (const Json &element : data) {
+    // Walked item by item (the answer may hold its items as places); after an exact match the
+    // rest is passed over.
+    jsonread::forEachItem(data, [&](const Json &element) {
+        if (exact)
+            return;
         ++number;
         try {
             const QString queryWord = dictQueryWordOf(element);
@@ -405,12 +572,12 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
                                    hasContent ? QStringLiteral("true") : QStringLiteral("false")));
             std::optional<DictionaryData> adapted = _adaptApiDataToModel(element);
             if (!adapted)
-                continue;
+                return;
             if (queryWord == word) {
                 dictServiceLog(QStringLiteral(u"找到完全匹配: ") + cutForLog(queryWord));
                 exact = std::move(adapted);
                 exactWord = queryWord;
-                break;
+                return;
             }
             if (firstWord.isEmpty())
                 firstWord = queryWord;
@@ -424,7 +591,7 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
         } catch (const std::exception &e) {
             dictServiceLog(QStringLiteral(u"数据适配失败: ") + QString::fromUtf8(e.what()));
         }
-    }
+    });
     std::optional<DictionaryData> result = exact ? exact : partial ? partial : fallback;
     if (!result) {
         dictServiceLog(QStringLiteral(u"所有结果适配失败"));
@@ -433,7 +600,7 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
     const QString shownWord = exact ? exactWord : firstWord.isEmpty() ? QStringLiteral("unknown") : firstWord;
     // The server's texts are cut: a translation of megabytes would otherwise be one log line.
     dictServiceLog(QStringLiteral(u"API查询成功，返回结果: ") + cutForLog(shownWord) + QStringLiteral(" -> ")
-                   + cutForLog(result->translation));
+        + cutForLog(result->translation));
     return result;
 }
 

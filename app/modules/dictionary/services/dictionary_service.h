@@ -6,7 +6,6 @@
 #include "base/json_elements.h"
 #include "modules/dictionary/models/case_relation.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,10 +13,12 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 /// The server said the search failed ("success" false); the text is its message or "搜索失败".
 class DictionarySearchFailure : public std::runtime_error {
@@ -44,22 +45,53 @@ public:
     QCoro::Task<std::optional<CaseRelationResult>> queryCaseRelation(QString rerororWord);
     static QStringList getPopularQueries();
 
-    /// One raw item of a list search: its parsed value, or, from an answer read item by item (a
-    /// search of megabytes), its place among the answer's items, parsed again only when it is
-    /// picked: the cache keeps the answer's text rather than a tree five times it. Shared, so an
-    /// item can be read beside the UI while a new search replaces the cache.
-    struct RawEntry {
-        std::shared_ptr<const Json> item;
-        std::shared_ptr<const JsonElements> items;
-        qsizetype index = 0;
-        /// The item's parsed value (from `items`, parsed now).
-        Json value() const;
-        /// Whether reading it may take longer than a frame.
-        bool large() const;
+    /// The raw items of the last list search that brought a data array, found by "queryWord" (of
+    /// items with one word, the last). The cache holds no entry per item: a small answer's items
+    /// as parsed values, a large one's as their places in its text (JsonElements), and 8 bytes an
+    /// item to find them by word; an item found is parsed again when it is asked for. Kept whole
+    /// by a read beside the UI while a new search replaces it.
+    class RawEntries {
+    public:
+        RawEntries() = default;
+        /// Items of an answer kept as their places.
+        explicit RawEntries(std::shared_ptr<const JsonElements> elements);
+
+        /// Keeps item `index` of the elements under `word` (not empty).
+        void addPlace(const QString &word, qsizetype index);
+        /// Keeps `item` under `word` (not empty).
+        void addItem(const QString &word, Json item);
+        /// Done adding: sorted for look-ups, and of items with one word only the last kept.
+        void finish();
+        void reserve(qsizetype items);
+
+        /// How many words it finds.
+        qsizetype size() const { return qsizetype(m_places.size()); }
+        bool isEmpty() const { return m_places.empty(); }
+        /// The item of `word`, or nullptr: a kept value, or one parsed into `parsed`.
+        const Json *find(const QString &word, Json &parsed) const;
+        bool contains(const QString &word) const;
+        /// Whether an item may be found for `word`, told without reading any (a "no" is sure).
+        bool mayFind(const QString &word) const;
+        /// The bytes it holds beside the answer's items: the look-up's and the kept values' own.
+        std::size_t indexBytes() const;
+
+    private:
+        struct Place {
+            std::uint32_t hash;
+            std::uint32_t index;
+        };
+        static std::uint32_t hashOf(const QString &word);
+        /// Item `index`: a kept value, or one parsed into `parsed`.
+        const Json &itemAt(std::uint32_t index, Json &parsed) const;
+        QString wordAt(std::uint32_t index) const;
+        std::pair<std::vector<Place>::const_iterator, std::vector<Place>::const_iterator> candidates(
+            const QString &word) const;
+
+        std::shared_ptr<const JsonElements> m_elements;
+        std::vector<Json> m_items;
+        std::vector<Place> m_places;
     };
-    /// Raw items of the last list search that brought a data array, by "queryWord".
-    using RawEntries = QHash<QString, RawEntry>;
-    const RawEntries &rawEntryCache() const { return m_rawEntryCache; }
+    const RawEntries &rawEntryCache() const { return *m_rawEntryCache; }
     void clearCache();
 
     static Json requestBody(const QString &input);
@@ -83,19 +115,19 @@ private:
         QList<SearchResultItem> items;
         /// The new cache, when the answer brought a data array: built where the answer is read,
         /// so the UI only swaps it in.
-        std::optional<RawEntries> entries;
+        std::shared_ptr<RawEntries> entries;
         std::optional<QString> serverFailure;
     };
 
     DictionaryService() = default;
     static ListReading _readList(HttpResponse<Json> response, bool chinese);
-    void _replaceCache(std::optional<RawEntries> entries, bool large);
+    void _replaceCache(std::shared_ptr<RawEntries> entries, bool large);
     QCoro::Task<std::optional<DictionaryData>> _queryFromAPI(QString word);
     static std::optional<DictionaryData> _readEntry(HttpResponse<Json> response, const QString &word);
     static std::optional<CaseRelationResult> _readCaseRelation(HttpResponse<Json> response);
     static std::optional<DictionaryData> _fallbackParse(const Json &body);
 
-    RawEntries m_rawEntryCache;
+    std::shared_ptr<const RawEntries> m_rawEntryCache = std::make_shared<const RawEntries>();
     /// The cache came from a large answer: reading or freeing it goes beside the UI.
     bool m_largeEntries = false;
 };
