@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -242,6 +243,37 @@ std::optional<QString> shared(std::optional<QString> value)
     if (value)
         return shared(std::move(*value));
     return value;
+}
+
+void packTexts(std::initializer_list<QString *> texts)
+{
+    const auto ownsAlone = [](const QString *text) { return text && !text->isEmpty() && text->isDetached(); };
+    qsizetype units = 0;
+    int count = 0;
+    for (const QString *text : texts) {
+        if (ownsAlone(text)) {
+            units += text->size() + 1;
+            ++count;
+        }
+    }
+    if (count < 2)
+        return;
+    // Each text ends in its own terminator, as QString keeps one after its characters; the
+    // block's own ends the last.
+    QString block(units - 1, Qt::Uninitialized);
+    char16_t *at = block.data_ptr().data();
+    for (QString *text : texts) {
+        if (!ownsAlone(text))
+            continue;
+        const qsizetype size = text->size();
+        std::copy_n(reinterpret_cast<const char16_t *>(text->constData()), size, at);
+        at[size] = u'\0';
+        QString piece = block;
+        piece.data_ptr().setBegin(at);
+        piece.data_ptr().size = size;
+        *text = std::move(piece);
+        at += size + 1;
+    }
 }
 
 QStringList textList(const Json &obj, const char *key)

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -57,6 +58,19 @@ QString textForm(const Json &value);
 /// of records of a large answer hold one copy instead of one each. Only a few texts are kept.
 QString shared(QString value);
 std::optional<QString> shared(std::optional<QString> value);
+
+/// Moves the characters of a record's texts into one block that they then share: a short text of
+/// its own costs a block of 32 to 64 bytes, most of it headers, so a record of six short texts
+/// holds a third of that this way. Each text keeps its value and stays a plain QString (a change
+/// to one copies it out first, as QString always does); a text that shares its characters already
+/// (a shared() one, a literal), an empty one and a null one are left as they are. The block lives
+/// as long as any of the texts.
+void packTexts(std::initializer_list<QString *> texts);
+/// `text`'s value to hand to packTexts, or nullptr when it has none.
+inline QString *packable(std::optional<QString> &text)
+{
+    return text ? &*text : nullptr;
+}
 
 /// An array of strings; absent → empty.
 QStringList textList(const Json &obj, const char *key);

@@ -217,3 +217,56 @@ TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
         }
     }
 }
+
+TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
+{
+    const auto blockOf = [](QString &text) { return text.data_ptr().d_ptr(); };
+    QString id = toQString("w123456");
+    QString word = toQString("слово");
+    QString example = toQString("这是词。");
+    QString empty = toQString("");
+    QString none;
+    QString literal = QStringLiteral("noun");
+    QString kept = jsonread::shared(toQString("существительное"));
+    const QString keptBefore = kept;
+    const std::size_t apartBytes = malloc_usable_size(blockOf(id)) + malloc_usable_size(blockOf(word))
+        + malloc_usable_size(blockOf(example));
+
+    jsonread::packTexts({ &id, nullptr, &empty, &word, &none, &literal, &kept, &example });
+    EXPECT_EQ(id, QStringLiteral("w123456"));
+    EXPECT_EQ(word, QStringLiteral(u"слово"));
+    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(blockOf(id), blockOf(word));
+    EXPECT_EQ(blockOf(id), blockOf(example));
+    EXPECT_LT(malloc_usable_size(blockOf(id)), apartBytes);
+    // QString keeps a terminator after its characters; readers of utf16() rely on it.
+    for (const QString *text : { &id, &word, &example })
+        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
+    // Texts that hold no characters of their own alone are left as they were.
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(literal, QStringLiteral("noun"));
+    EXPECT_EQ(kept.constData(), keptBefore.constData());
+
+    // A change to one copies it out; the others keep their values.
+    QString changed = word;
+    changed.append(QStringLiteral("!"));
+    changed[0] = QLatin1Char('C');
+    id.prepend(QStringLiteral("<"));
+    EXPECT_EQ(changed, QStringLiteral(u"Cлово!"));
+    EXPECT_EQ(id, QStringLiteral("<w123456"));
+    EXPECT_EQ(word, QStringLiteral(u"слово"));
+    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
+    // The last text of a block may grow over where the others were.
+    word = QString();
+    example.append(QString(100, QLatin1Char('x')));
+    example.prepend(QStringLiteral("y"));
+    EXPECT_EQ(example, QStringLiteral(u"y这是词。") + QString(100, QLatin1Char('x')));
+
+    // One text alone has nothing to share.
+    QString alone = toQString("дом");
+    const QChar *aloneBefore = alone.constData();
+    jsonread::packTexts({ &alone, &empty, &none });
+    EXPECT_EQ(alone.constData(), aloneBefore);
+}
