@@ -73,8 +73,8 @@ TEST_F(StudyPlanApiTest, AWordOfThePageHoldsItsSixTextsInOneBlock)
     ASSERT_EQ(page.words.size(), 1);
     TodayWordDto word = page.words[0];
     const QArrayData *block = word.id.data_ptr().d_ptr();
-    for (QString *text : { &word.word, &word.translation, &word.pronunciation, &word.exampleSentence,
-             &word.exampleTranslation })
+    for (QString *text :
+        { &word.word, &word.translation, &word.pronunciation, &word.exampleSentence, &word.exampleTranslation })
         EXPECT_EQ(text->data_ptr().d_ptr(), block) << text->toStdString();
     EXPECT_EQ(word, page.words[0]);
     EXPECT_EQ(word.exampleTranslation, QStringLiteral("我的家。"));
