@@ -218,7 +218,7 @@ TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
     }
 }
 
-TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
+TEST(JsonRules, PackedTextsKeepTheirValuesInBlocksOfSeveralRecords)
 {
     const auto blockOf = [](QString &text) { return text.data_ptr().d_ptr(); };
     QString id = toQString("w123456");
@@ -229,8 +229,6 @@ TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
     QString literal = QStringLiteral("noun");
     QString kept = jsonread::shared(toQString("существительное"));
     const QString keptBefore = kept;
-    const std::size_t apartBytes = malloc_usable_size(blockOf(id)) + malloc_usable_size(blockOf(word))
-        + malloc_usable_size(blockOf(example));
 
     jsonread::packTexts({ &id, nullptr, &empty, &word, &none, &literal, &kept, &example });
     EXPECT_EQ(id, QStringLiteral("w123456"));
@@ -238,7 +236,6 @@ TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
     EXPECT_EQ(example, QStringLiteral(u"这是词。"));
     EXPECT_EQ(blockOf(id), blockOf(word));
     EXPECT_EQ(blockOf(id), blockOf(example));
-    EXPECT_LT(malloc_usable_size(blockOf(id)), apartBytes);
     // QString keeps a terminator after its characters; readers of utf16() rely on it.
     for (const QString *text : { &id, &word, &example })
         EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
@@ -249,6 +246,12 @@ TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
     EXPECT_EQ(literal, QStringLiteral("noun"));
     EXPECT_EQ(kept.constData(), keptBefore.constData());
 
+    // The next record's texts join the block, a lone one too.
+    QString next = toQString("дом");
+    jsonread::packTexts({ &next });
+    EXPECT_EQ(next, QStringLiteral(u"дом"));
+    EXPECT_EQ(blockOf(next), blockOf(id));
+
     // A change to one copies it out; the others keep their values.
     QString changed = word;
     changed.append(QStringLiteral("!"));
@@ -258,15 +261,33 @@ TEST(JsonRules, PackedTextsKeepTheirValuesInOneBlock)
     EXPECT_EQ(id, QStringLiteral("<w123456"));
     EXPECT_EQ(word, QStringLiteral(u"слово"));
     EXPECT_EQ(example, QStringLiteral(u"这是词。"));
-    // The last text of a block may grow over where the others were.
-    word = QString();
-    example.append(QString(100, QLatin1Char('x')));
-    example.prepend(QStringLiteral("y"));
-    EXPECT_EQ(example, QStringLiteral(u"y这是词。") + QString(100, QLatin1Char('x')));
+    EXPECT_EQ(next, QStringLiteral(u"дом"));
 
-    // One text alone has nothing to share.
-    QString alone = toQString("дом");
-    const QChar *aloneBefore = alone.constData();
-    jsonread::packTexts({ &alone, &empty, &none });
-    EXPECT_EQ(alone.constData(), aloneBefore);
+    // Long texts get a block of their record's own, at their length.
+    QString longOne = QString(300, QLatin1Char('a'));
+    QString longTwo = QString(300, QLatin1Char('b'));
+    jsonread::packTexts({ &longOne, &longTwo });
+    EXPECT_EQ(longOne, QString(300, QLatin1Char('a')));
+    EXPECT_EQ(longTwo, QString(300, QLatin1Char('b')));
+    EXPECT_EQ(blockOf(longOne), blockOf(longTwo));
+    EXPECT_NE(blockOf(longOne), blockOf(word));
+    EXPECT_LT(malloc_usable_size(blockOf(longOne)), 2 * 602 + 64);
+
+    // Once later records fill blocks of their own, the last text left of a block may grow over
+    // where the others were.
+    QList<QString> later;
+    for (int i = 0; i < 40; ++i) {
+        later.append(QString(60, QLatin1Char('z')));
+        jsonread::packTexts({ &later.last() });
+    }
+    EXPECT_NE(blockOf(later.last()), blockOf(word));
+    id = QString();
+    word = QString();
+    changed = QString();
+    next = QString();
+    example.append(QString(1000, QLatin1Char('x')));
+    example.prepend(QStringLiteral("y"));
+    EXPECT_EQ(example, QStringLiteral(u"y这是词。") + QString(1000, QLatin1Char('x')));
+    for (const QString &text : later)
+        EXPECT_EQ(text, QString(60, QLatin1Char('z')));
 }

@@ -213,7 +213,7 @@ TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
 TEST(LearningWordsResponse, AWordOfALargeAnswerHoldsItsTextsInOneBlock)
 {
     // Six texts of their own and a one-option list per word held 400 bytes a word beside the
-    // list's own room, twice the word's text in the answer.
+    // list's own room, twice the word's text in the answer; one block of the word's own, 118.
     const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
                              R"("partOfSpeech":"noun","examples":"Это слово.","exampleTranslation":"这是词。"})";
     std::string text = R"({"words":[)";
@@ -235,7 +235,7 @@ TEST(LearningWordsResponse, AWordOfALargeAnswerHoldsItsTextsInOneBlock)
     EXPECT_EQ(r.words.last().exampleTranslation, QStringLiteral(u"这是词。"));
     EXPECT_EQ(r.words.last().options().first().explanation, QStringLiteral("词性: noun"));
     const std::size_t perWord = (held - std::size_t(r.words.capacity()) * sizeof(LearningWordData)) / count;
-    EXPECT_LE(perWord, 160u) << perWord << " bytes a word beside the list";
+    EXPECT_LE(perWord, 104u) << perWord << " bytes a word beside the list";
 }
 
 TEST(LearningWordsModelFactory, EnvelopesKeepTheirCodeWhateverTheData)
