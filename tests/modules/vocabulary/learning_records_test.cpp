@@ -210,14 +210,15 @@ TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
     EXPECT_EQ(LearningWordData::fromJson(read.toJson()).options().size(), 1) << "options are never read";
 }
 
-TEST(LearningWordsResponse, AWordOfALargeAnswerHoldsItsTextsInOneBlock)
+TEST(LearningWordsResponse, TheWordsOfALargeAnswerHoldLittleBesideTheirRecords)
 {
     // Six texts of their own and a one-option list per word held 400 bytes a word beside the
-    // list's own room, twice the word's text in the answer; one block of the word's own, 118.
+    // list's own room, twice the word's text in the answer; a block of each word's own, 118.
     const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
                              R"("partOfSpeech":"noun","examples":"Это слово.","exampleTranslation":"这是词。"})";
     std::string text = R"({"words":[)";
-    constexpr int count = 2000;
+    // Enough words that what another thread of the test allocates meanwhile is lost in their sum.
+    constexpr int count = 10000;
     for (int i = 0; i < count; ++i)
         text += (i ? "," : "") + word;
     text += "]}";
