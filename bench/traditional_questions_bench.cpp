@@ -21,7 +21,7 @@ QList<LearningWordData> traditionalBenchWords(int n, bool withDistractors)
         w.word = QStringLiteral("слово") + QString::number(i);
         w.translation = QStringLiteral("词") + QString::number(i);
         w.partOfSpeech = QStringLiteral("名词");
-        w.options = { LearningOption{ w.translation, true, QStringLiteral("词性: 名词"), std::nullopt } };
+        w.setOptions({ LearningOption{ w.translation, true, QStringLiteral("词性: 名词"), std::nullopt } });
         if (withDistractors)
             w.distractors = QStringList{ QStringLiteral("甲"), QStringLiteral("乙") };
         words.append(w);

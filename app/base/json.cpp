@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -242,6 +243,69 @@ std::optional<QString> shared(std::optional<QString> value)
     if (value)
         return shared(std::move(*value));
     return value;
+}
+
+namespace {
+
+bool holdsItsTextAlone(const QString *text)
+{
+    return text && !text->isEmpty() && text->isDetached();
+}
+
+// Copies the texts that hold their characters alone into `block` from `offset` on, each followed
+// by a terminator as QString keeps one after its characters, and points them there.
+void placeTexts(std::initializer_list<QString *> texts, QString &block, qsizetype offset)
+{
+    char16_t *at = block.data_ptr().data() + offset;
+    for (QString *text : texts) {
+        if (!holdsItsTextAlone(text))
+            continue;
+        const qsizetype size = text->size();
+        std::copy_n(reinterpret_cast<const char16_t *>(text->constData()), size, at);
+        at[size] = u'\0';
+        QString piece = block;
+        piece.data_ptr().setBegin(at);
+        piece.data_ptr().size = size;
+        *text = std::move(piece);
+        at += size + 1;
+    }
+}
+
+} // namespace
+
+void packTexts(std::initializer_list<QString *> texts)
+{
+    // A block holds the texts of several records, so its header and the allocator's cost each a
+    // few bytes; small, since a text kept on its own keeps its whole block.
+    constexpr qsizetype kBlockUnits = 512;
+    // The block being filled on this thread. Its own reference keeps every text in it shared, so
+    // none grows in place over the room still to fill.
+    thread_local QString filling;
+    thread_local qsizetype filled = 0;
+    qsizetype units = 0;
+    int count = 0;
+    for (const QString *text : texts) {
+        if (holdsItsTextAlone(text)) {
+            units += text->size() + 1;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    if (units > kBlockUnits / 4) {
+        // Long texts: a block of the record's own (the block's terminator ends the last text).
+        if (count < 2)
+            return;
+        QString own(units - 1, Qt::Uninitialized);
+        placeTexts(texts, own, 0);
+        return;
+    }
+    if (filling.isNull() || filled + units > kBlockUnits) {
+        filling = QString(kBlockUnits, Qt::Uninitialized);
+        filled = 0;
+    }
+    placeTexts(texts, filling, filled);
+    filled += units;
 }
 
 QStringList textList(const Json &obj, const char *key)

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -57,6 +58,20 @@ QString textForm(const Json &value);
 /// of records of a large answer hold one copy instead of one each. Only a few texts are kept.
 QString shared(QString value);
 std::optional<QString> shared(std::optional<QString> value);
+
+/// Moves the characters of a record's short texts into a block shared with the records read before
+/// it on this thread (a kilobyte each; long texts get a block of the record's own): a short text
+/// in a block of its own costs 32 to 64 bytes, most of them headers, so the six short texts of a
+/// word hold a third of that this way. Each text keeps its value and stays a plain QString (a change
+/// to one copies it out first, as QString always does); a text that shares its characters already
+/// (a shared() one, a literal), an empty one and a null one are left as they are. A block lives as
+/// long as any text in it.
+void packTexts(std::initializer_list<QString *> texts);
+/// `text`'s value to hand to packTexts, or nullptr when it has none.
+inline QString *packable(std::optional<QString> &text)
+{
+    return text ? &*text : nullptr;
+}
 
 /// An array of strings; absent → empty.
 QStringList textList(const Json &obj, const char *key);

@@ -217,3 +217,77 @@ TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
         }
     }
 }
+
+TEST(JsonRules, PackedTextsKeepTheirValuesInBlocksOfSeveralRecords)
+{
+    const auto blockOf = [](QString &text) { return text.data_ptr().d_ptr(); };
+    QString id = toQString("w123456");
+    QString word = toQString("слово");
+    QString example = toQString("这是词。");
+    QString empty = toQString("");
+    QString none;
+    QString literal = QStringLiteral("noun");
+    QString kept = jsonread::shared(toQString("существительное"));
+    const QString keptBefore = kept;
+
+    jsonread::packTexts({ &id, nullptr, &empty, &word, &none, &literal, &kept, &example });
+    EXPECT_EQ(id, QStringLiteral("w123456"));
+    EXPECT_EQ(word, QStringLiteral(u"слово"));
+    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(blockOf(id), blockOf(word));
+    EXPECT_EQ(blockOf(id), blockOf(example));
+    // QString keeps a terminator after its characters; readers of utf16() rely on it.
+    for (const QString *text : { &id, &word, &example })
+        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
+    // Texts that hold no characters of their own alone are left as they were.
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(literal, QStringLiteral("noun"));
+    EXPECT_EQ(kept.constData(), keptBefore.constData());
+
+    // The next record's texts join the block, a lone one too.
+    QString next = toQString("дом");
+    jsonread::packTexts({ &next });
+    EXPECT_EQ(next, QStringLiteral(u"дом"));
+    EXPECT_EQ(blockOf(next), blockOf(id));
+
+    // A change to one copies it out; the others keep their values.
+    QString changed = word;
+    changed.append(QStringLiteral("!"));
+    changed[0] = QLatin1Char('C');
+    id.prepend(QStringLiteral("<"));
+    EXPECT_EQ(changed, QStringLiteral(u"Cлово!"));
+    EXPECT_EQ(id, QStringLiteral("<w123456"));
+    EXPECT_EQ(word, QStringLiteral(u"слово"));
+    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(next, QStringLiteral(u"дом"));
+
+    // Long texts get a block of their record's own, at their length.
+    QString longOne = QString(300, QLatin1Char('a'));
+    QString longTwo = QString(300, QLatin1Char('b'));
+    jsonread::packTexts({ &longOne, &longTwo });
+    EXPECT_EQ(longOne, QString(300, QLatin1Char('a')));
+    EXPECT_EQ(longTwo, QString(300, QLatin1Char('b')));
+    EXPECT_EQ(blockOf(longOne), blockOf(longTwo));
+    EXPECT_NE(blockOf(longOne), blockOf(word));
+    EXPECT_LT(malloc_usable_size(blockOf(longOne)), 2 * 602 + 64);
+
+    // Once later records fill blocks of their own, the last text left of a block may grow over
+    // where the others were.
+    QList<QString> later;
+    for (int i = 0; i < 40; ++i) {
+        later.append(QString(60, QLatin1Char('z')));
+        jsonread::packTexts({ &later.last() });
+    }
+    EXPECT_NE(blockOf(later.last()), blockOf(word));
+    id = QString();
+    word = QString();
+    changed = QString();
+    next = QString();
+    example.append(QString(1000, QLatin1Char('x')));
+    example.prepend(QStringLiteral("y"));
+    EXPECT_EQ(example, QStringLiteral(u"y这是词。") + QString(1000, QLatin1Char('x')));
+    for (const QString &text : later)
+        EXPECT_EQ(text, QString(60, QLatin1Char('z')));
+}

@@ -136,13 +136,29 @@ LearningWordData LearningWordData::fromJson(const Json &json)
         if (!w.lastReviewTime)
             throw JsonDecodeError("\"lastReviewTime\": not a date-time: " + toStdString(text));
     }
-    LearningOption correct;
-    correct.text = w.translation;
-    correct.isCorrect = true;
-    if (const Json *pos = jsonread::member(o, "partOfSpeech"))
-        correct.explanation = jsonread::shared(QStringLiteral("词性: ") + jsonread::textForm(*pos));
-    w.options = { correct };
+    w.m_correctOptionOnly = true;
+    jsonread::packTexts({ &w.wordId, &w.word, &w.translation, jsonread::packable(w.pronunciation),
+        jsonread::packable(w.explanation), jsonread::packable(w.description), jsonread::packable(w.exampleSentence),
+        jsonread::packable(w.exampleTranslation), jsonread::packable(w.audioUrl) });
     return w;
+}
+
+QList<LearningOption> LearningWordData::options() const
+{
+    if (!m_correctOptionOnly)
+        return m_options;
+    LearningOption correct;
+    correct.text = translation;
+    correct.isCorrect = true;
+    if (partOfSpeech)
+        correct.explanation = jsonread::shared(QStringLiteral("词性: ") + *partOfSpeech);
+    return { correct };
+}
+
+void LearningWordData::setOptions(QList<LearningOption> options)
+{
+    m_options = std::move(options);
+    m_correctOptionOnly = false;
 }
 
 Json LearningWordData::toJson() const
@@ -159,7 +175,7 @@ Json LearningWordData::toJson() const
     o["exampleSentence"] = text(exampleSentence);
     o["exampleTranslation"] = text(exampleTranslation);
     o["audioUrl"] = text(audioUrl);
-    o["options"] = records(options);
+    o["options"] = records(options());
     o["isLearned"] = isLearned;
     o["reviewCount"] = reviewCount;
     o["lastReviewTime"] = dateTime(lastReviewTime);

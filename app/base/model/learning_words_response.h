@@ -38,11 +38,15 @@ struct LearningWordData {
     std::optional<QString> audioUrl;
     /// None when the server sent none (not an empty list).
     std::optional<QStringList> distractors;
-    /// Never read from JSON: parsing builds the one correct option (the translation).
-    QList<LearningOption> options;
     bool isLearned = false;
     qint64 reviewCount = 0;
     std::optional<QDateTime> lastReviewTime;
+
+    /// The answer options: those set, else for a word read from JSON the one correct option (the
+    /// translation, explained by the part of speech), made when asked: a list kept per word would
+    /// cost a large answer more than the word's own texts. Never read from JSON.
+    QList<LearningOption> options() const;
+    void setOptions(QList<LearningOption> options);
 
     /// Throws JsonDecodeError on a wrongly typed id, word, translation, distractor, flag, count or
     /// date; list parsers catch per word.
@@ -50,6 +54,10 @@ struct LearningWordData {
     /// The fourteen written keys, absent values as null; distractors are not written.
     Json toJson() const;
     bool operator==(const LearningWordData &) const = default;
+
+private:
+    QList<LearningOption> m_options;
+    bool m_correctOptionOnly = false;
 };
 
 /// The data of a learning-words answer.

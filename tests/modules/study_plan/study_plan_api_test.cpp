@@ -63,6 +63,23 @@ TEST_F(StudyPlanApiTest, TodaysWordsAreAskedWithTheGoalAndMappedFieldByField)
             QStringLiteral("服务返回: total=42, 本次条数=2") }));
 }
 
+TEST_F(StudyPlanApiTest, AWordOfThePageHoldsItsSixTextsInOneBlock)
+{
+    // Each short text in a block of its own cost a word of a large page three times its texts.
+    answerWords(Response::json(envelope(Json::parse(R"({"words": [{"wordId": "w1", "word": "дом",
+        "translation": "房子", "pronunciation": "dom", "partOfSpeech": "名词", "examples": "Мой дом.",
+        "exampleTranslation": "我的家。"}]})"))));
+    const TodayWordsPage page = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("combined"), 1, 15));
+    ASSERT_EQ(page.words.size(), 1);
+    TodayWordDto word = page.words[0];
+    const QArrayData *block = word.id.data_ptr().d_ptr();
+    for (QString *text :
+        { &word.word, &word.translation, &word.pronunciation, &word.exampleSentence, &word.exampleTranslation })
+        EXPECT_EQ(text->data_ptr().d_ptr(), block) << text->toStdString();
+    EXPECT_EQ(word, page.words[0]);
+    EXPECT_EQ(word.exampleTranslation, QStringLiteral("我的家。"));
+}
+
 TEST_F(StudyPlanApiTest, ReviewWordsAskForTodaysReviews)
 {
     LogCapture log(QStringLiteral("StudyPlanApi"));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace {
 
 Json parse(const char *text)
@@ -56,15 +58,15 @@ TEST(LearningWordData, ReadsFirstPresentKeysAndBuildsTheOneCorrectOption)
     EXPECT_TRUE(w.distractors->isEmpty()) << "an empty array is an empty list, not none";
     EXPECT_TRUE(w.isLearned);
     EXPECT_EQ(w.reviewCount, 3);
-    ASSERT_EQ(w.options.size(), 1);
-    EXPECT_EQ(w.options[0].text, QStringLiteral("房子"));
-    EXPECT_TRUE(w.options[0].isCorrect);
-    EXPECT_EQ(w.options[0].explanation, QStringLiteral("词性: 名词"));
+    ASSERT_EQ(w.options().size(), 1);
+    EXPECT_EQ(w.options()[0].text, QStringLiteral("房子"));
+    EXPECT_TRUE(w.options()[0].isCorrect);
+    EXPECT_EQ(w.options()[0].explanation, QStringLiteral("词性: 名词"));
 
     const LearningWordData bare = LearningWordData::fromJson(parse(R"({"word": "кот"})"));
     EXPECT_FALSE(bare.distractors.has_value());
-    EXPECT_FALSE(bare.options[0].explanation.has_value());
-    EXPECT_EQ(bare.options[0].text, QString());
+    EXPECT_FALSE(bare.options()[0].explanation.has_value());
+    EXPECT_EQ(bare.options()[0].text, QString());
 
     const Json written = w.toJson();
     std::vector<std::string> keys;
@@ -185,10 +187,56 @@ TEST(LearningWordsResponse, WordsShareTheirTextsOfFewValues)
     const LearningWordData &b = r.words[1];
     EXPECT_EQ(*b.partOfSpeech, QStringLiteral(u"существительное"));
     EXPECT_EQ(a.partOfSpeech->constData(), b.partOfSpeech->constData());
-    ASSERT_EQ(b.options.size(), 1);
-    EXPECT_EQ(*b.options[0].explanation, QStringLiteral(u"词性: существительное"));
-    EXPECT_EQ(a.options[0].explanation->constData(), b.options[0].explanation->constData());
+    ASSERT_EQ(b.options().size(), 1);
+    EXPECT_EQ(*b.options()[0].explanation, QStringLiteral(u"词性: существительное"));
+    EXPECT_EQ(a.options()[0].explanation->constData(), b.options()[0].explanation->constData());
     EXPECT_NE(a.word.constData(), b.word.constData());
+}
+
+TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
+{
+    LearningWordData made;
+    made.translation = QStringLiteral("房子");
+    EXPECT_TRUE(made.options().isEmpty()) << "a word made in code has the options it is given";
+
+    LearningWordData read = LearningWordData::fromJson(parse(R"({"word": "дом", "translation": "房子"})"));
+    ASSERT_EQ(read.options().size(), 1);
+    const QList<LearningOption> set{ { QStringLiteral("猫"), false, std::nullopt, std::nullopt } };
+    read.setOptions(set);
+    EXPECT_EQ(read.options(), set);
+    EXPECT_EQ(read.toJson()["options"], Json::array({ set[0].toJson() }));
+    read.setOptions({});
+    EXPECT_TRUE(read.options().isEmpty());
+    EXPECT_EQ(LearningWordData::fromJson(read.toJson()).options().size(), 1) << "options are never read";
+}
+
+TEST(LearningWordsResponse, TheWordsOfALargeAnswerHoldLittleBesideTheirRecords)
+{
+    // Six texts of their own and a one-option list per word held 400 bytes a word beside the
+    // list's own room, twice the word's text in the answer; a block of each word's own, 118.
+    const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
+                             R"("partOfSpeech":"noun","examples":"Это слово.","exampleTranslation":"这是词。"})";
+    std::string text = R"({"words":[)";
+    // Enough words that what another thread of the test allocates meanwhile is lost in their sum.
+    constexpr int count = 10000;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + word;
+    text += "]}";
+    const Json data = Json::parse(text);
+    // The list's room is mapped apart (hblkhd), the words' texts come from the heap (uordblks).
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    malloc_trim(0);
+    const std::size_t before = inUse();
+    const LearningWordsResponse r = LearningWordsResponse::fromJson(data);
+    const std::size_t held = inUse() - before;
+    ASSERT_EQ(r.words.size(), count);
+    EXPECT_EQ(r.words.last().exampleTranslation, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(r.words.last().options().first().explanation, QStringLiteral("词性: noun"));
+    const std::size_t perWord = (held - std::size_t(r.words.capacity()) * sizeof(LearningWordData)) / count;
+    EXPECT_LE(perWord, 104u) << perWord << " bytes a word beside the list";
 }
 
 TEST(LearningWordsModelFactory, EnvelopesKeepTheirCodeWhateverTheData)

@@ -24,7 +24,7 @@ QString optionsComparisonForm(const QString &text)
 
 LearningOption optionsCorrectOf(const LearningWordData &word)
 {
-    for (const LearningOption &option : word.options)
+    for (const LearningOption &option : word.options())
         if (option.isCorrect)
             return option;
     LearningOption made;

@@ -20,7 +20,7 @@ LearningWordData traditionalWord(const QString &id, const QString &word, const Q
     w.word = word;
     w.translation = translation;
     w.distractors = std::move(distractors);
-    w.options = { LearningOption{ translation, true, QStringLiteral("词性: 名词"), std::nullopt } };
+    w.setOptions({ LearningOption{ translation, true, QStringLiteral("词性: 名词"), std::nullopt } });
     return w;
 }
 
@@ -129,7 +129,7 @@ TEST(LearningOptionsBuilderServiceTest, AWordWithoutACorrectOptionGetsItsTransla
 {
     LearningOptionsBuilderService builder;
     LearningWordData word = traditionalWord("w", QStringLiteral("дом"), QStringLiteral("房子"));
-    word.options.clear();
+    word.setOptions({});
     word.partOfSpeech = QStringLiteral("名词");
     const QList<LearningOption> options = builder.buildOptionsForWord(QList<LearningWordData>{ word }, word);
     ASSERT_EQ(options.size(), 4);

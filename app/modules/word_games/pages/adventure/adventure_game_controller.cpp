@@ -132,7 +132,7 @@ LearningWordData AdventureGameController::_toLearningWordData(const GameWord &wo
     data.pronunciation = word.pronunciation;
     data.partOfSpeech = word.partOfSpeech;
     data.distractors = word.distractors;
-    data.options = QList<LearningOption>{};
+    data.setOptions({});
     data.isLearned = false;
     data.reviewCount = 0;
     return data;
