@@ -272,10 +272,16 @@ void AppBackground::paintEvent(QPaintEvent *event)
     const QString key = cacheKey();
     const bool cached = (key == m_cacheKey && !m_cache.isNull()) || adoptShared(key);
     // A first frame at a look draws the dirty part directly: a whole window of it costs more than
-    // the part a page shows at first. Painted again (a tab shown once more, a second page of the
-    // same look), it is worth the pixmap, which then serves every background of that look.
-    if (!cached && !paintedDirectly(key)) {
-        m_paintedKey = key;
+    // the part a page shows at first. Most of the look painted again (a tab shown once more, a
+    // second page of the same look) is worth the pixmap, which then serves every background of
+    // that look; small repaints (a hover, a shimmer) go on painting directly and hold no pixmap.
+    qint64 dirty = 0;
+    for (const QRect &r : event->region())
+        dirty += qint64(r.width()) * r.height();
+    const bool most = dirty * 2 >= qint64(width()) * height();
+    if (!cached && !(most && paintedDirectly(key))) {
+        if (most)
+            m_paintedKey = key;
         painter.setClipRegion(event->region());
         paintBackground(painter, size());
         return;

@@ -12,9 +12,10 @@
 /// screen's content sits on top and fills it.
 ///
 /// The first paint at a look (size, dark flag, scheme colours, image) draws directly, the plain
-/// look from a quarter-size copy of its soft layer. From the next paint at that look on, by this
-/// background or any other showing the same look (the home's tabs, pages at the window's size), it
-/// is kept in one pixmap they share, so a repaint is one copy. Frosted panels ask for the pixmap.
+/// look from a quarter-size copy of its soft layer. When most of that look is painted again, by
+/// this background or any other showing the same look (the home's tabs, pages at the window's
+/// size), it is kept in one pixmap they share, so a repaint is one copy. Small repaints draw
+/// directly until then. Frosted panels ask for the pixmap.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
@@ -79,7 +80,7 @@ private:
     QPixmap m_image;
     QPixmap m_cache;
     QString m_cacheKey;
-    QString m_paintedKey; ///< the key this background last painted without the pixmap
+    QString m_paintedKey; ///< the key this background last painted mostly, without the pixmap
     mutable QImage m_softLayer;
     mutable QString m_softLayerKey;
     quint64 m_generation = 0;

@@ -243,6 +243,26 @@ TEST_F(BackgroundTest, BackgroundsOfOneLookShareOnePixmapThatFollowsTheTheme)
     setDark(false);
 }
 
+// A hover or a shimmer repaints a strip of the page: drawn directly, those never make the
+// window-sized pixmap, however often they come; most of the page painted twice does.
+TEST_F(BackgroundTest, SmallRepaintsDrawDirectlyAndHoldNoPixmap)
+{
+    setBackgroundState("none", {});
+    AppBackground background;
+    background.resize(300, 200);
+    // The region lands at the target's origin.
+    QImage target(120, 30, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    const QImage whole = render(background);
+    for (int i = 0; i < 3; ++i)
+        background.render(&target, QPoint(), QRegion(20, 40, 120, 30));
+    EXPECT_EQ(background.generation(), 0u);
+    EXPECT_LE(
+        testsupport::largestChannelDifference(whole.copy(20, 40, 120, 30), target.convertToFormat(whole.format())), 2);
+    render(background);
+    EXPECT_EQ(background.generation(), 1u);
+}
+
 // The plain look draws its soft layer enlarged from a quarter-size copy: the picture must stay
 // within a few levels of the layer painted at full resolution, the circles must still show, and
 // the details over them stay sharp (painted at full size, so they match exactly).
