@@ -6,6 +6,7 @@
 #include "framework/picture.h"
 #include "global/services/font_size_service.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/cached_layer.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
 
@@ -89,6 +90,22 @@ Shown shownBar(const MakeBar &make, int width)
 }
 
 } // namespace
+
+// Repaints of a bar that changed nothing copy its panel: it is painted once.
+TEST_F(BarPanelCacheTest, RepaintsOfAnUnchangedBarPaintItsPanelOnce)
+{
+    for (const BarKind &kind : barKinds()) {
+        SCOPED_TRACE(kind.name);
+        Shown shown = shownBar(kind.make, 600);
+        auto *layer = shown.bar->findChild<CachedLayer *>();
+        ASSERT_NE(layer, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(picture(shown.bar.get()) == shown.before);
+        shown.bar->repaint();
+        EXPECT_EQ(layer->paintCount(), 1);
+        EXPECT_TRUE(layer->isKept());
+    }
+}
 
 // Each change is made to a bar that has painted (so keeps its panel); it must then look like a
 // bar first painted after the change, and unlike itself before it.
