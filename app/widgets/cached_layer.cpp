@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/image_paint.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 
 #include <QEvent>
@@ -69,9 +70,17 @@ void CachedLayer::draw(QPainter &painter, const QRegion &region)
 {
     if (m_owner->size().isEmpty())
         return;
-    const QPixmap &pixmap = layer();
     painter.save();
     painter.setClipRegion(region, Qt::IntersectClip);
+    // The layout checks see texts painted on the widget only: while they record, no copy.
+    if (TextPaint::isRecording()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(m_owner->font());
+        m_paint(painter);
+        painter.restore();
+        return;
+    }
+    const QPixmap &pixmap = layer();
     ImagePaint::paintInBands(
         painter, QRectF(region.boundingRect()), ImagePaint::bandRows, [&] { painter.drawPixmap(0, 0, pixmap); });
     painter.restore();

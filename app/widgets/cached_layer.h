@@ -29,7 +29,7 @@ public:
 
     /// Copies the layer (painted first when none is kept) into `painter`, which paints the owner
     /// untransformed, where `region` (logical) needs it. Copied in bands, so the raster engine
-    /// keeps the copy on this thread.
+    /// keeps the copy on this thread. While TextPaint records, painted straight onto `painter`.
     void draw(QPainter &painter, const QRegion &region);
     /// Drops the kept layer; the next draw paints it again.
     void invalidate();

@@ -3,6 +3,7 @@
 #include "widgets/widget_fixture.h"
 
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/picture.h"
 #include "global/services/font_size_service.h"
 #include "widgets/app_bar_factory.h"
@@ -104,6 +105,28 @@ TEST_F(BarPanelCacheTest, RepaintsOfAnUnchangedBarPaintItsPanelOnce)
         shown.bar->repaint();
         EXPECT_EQ(layer->paintCount(), 1);
         EXPECT_TRUE(layer->isKept());
+    }
+}
+
+// The text sweep records what is painted on each widget: a title kept in a bar's panel is still
+// seen there, as painted on the bar, at the place it shows.
+TEST_F(BarPanelCacheTest, TitlesOfAKeptPanelAreSeenByTheTextChecks)
+{
+    for (const BarKind &kind : barKinds()) {
+        if (QByteArray(kind.name) == "search bar")
+            continue;
+        SCOPED_TRACE(kind.name);
+        Shown shown = shownBar(kind.make, 600);
+        auto *bar = static_cast<UnifiedAppBar *>(shown.bar.get());
+        TextPaint::startRecording();
+        const QImage again = picture(bar);
+        const QList<TextPaint::Run> runs = TextPaint::takeRecorded();
+        EXPECT_TRUE(again == shown.before);
+        const auto title = std::find_if(runs.begin(), runs.end(), [&](const TextPaint::Run &run) {
+            return run.widget == bar && !run.text.isEmpty() && bar->title().startsWith(run.text.left(2));
+        });
+        ASSERT_NE(title, runs.end());
+        EXPECT_TRUE(bar->titleRect().intersects(title->box));
     }
 }
 
