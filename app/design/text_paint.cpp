@@ -81,6 +81,11 @@ void TextPaint::startRecording()
     recording() = QList<Run>();
 }
 
+bool TextPaint::isRecording()
+{
+    return recording().has_value();
+}
+
 QList<TextPaint::Run> TextPaint::takeRecorded()
 {
     QList<Run> runs = recording().value_or(QList<Run>());

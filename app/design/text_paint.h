@@ -49,6 +49,9 @@ public:
     static void startRecording();
     /// The runs drawn since `startRecording`; recording stops.
     static QList<Run> takeRecorded();
+    /// Whether runs are being kept. What a widget keeps painted off screen (a cached layer) is
+    /// painted onto the widget meanwhile, so that its texts are seen.
+    static bool isRecording();
 };
 
 /// Lines of painted text one under another, each as high as its font needs at the text scale: a

@@ -46,6 +46,14 @@ QPixmap decodedImage(const QString &source)
     return pixmap;
 }
 
+// Every background alive, to share the pixmap of a look: the memory stays one pixmap per look
+// shown, however many pages show it, and goes with the last background that holds it.
+QList<AppBackground *> &liveBackgrounds()
+{
+    static QList<AppBackground *> all;
+    return all;
+}
+
 } // namespace
 
 AppBackground *AppBackground::enclosing(const QWidget *widget)
@@ -66,6 +74,12 @@ AppBackground::AppBackground(QWidget *child, std::optional<bool> darkOverride, Q
     setChild(child);
     ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
+    liveBackgrounds().append(this);
+}
+
+AppBackground::~AppBackground()
+{
+    liveBackgrounds().removeOne(this);
 }
 
 void AppBackground::setChild(QWidget *child)
@@ -122,12 +136,33 @@ QString AppBackground::cacheKey() const
         .arg(m_imageSource);
 }
 
+bool AppBackground::adoptShared(const QString &key)
+{
+    for (const AppBackground *other : std::as_const(liveBackgrounds())) {
+        if (other != this && other->m_cacheKey == key && !other->m_cache.isNull()) {
+            m_cache = other->m_cache;
+            m_cacheKey = key;
+            ++m_generation;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AppBackground::paintedDirectly(const QString &key)
+{
+    for (const AppBackground *background : std::as_const(liveBackgrounds()))
+        if (background->m_paintedKey == key)
+            return true;
+    return false;
+}
+
 QPixmap AppBackground::backgroundPixmap()
 {
     const QSize logical = size();
     const qreal dpr = devicePixelRatioF();
     const QString key = cacheKey();
-    if (key != m_cacheKey || m_cache.isNull()) {
+    if ((key != m_cacheKey || m_cache.isNull()) && !adoptShared(key)) {
         QPixmap pixmap(logical * dpr);
         pixmap.setDevicePixelRatio(dpr);
         // Opaque from the start: the pixmap then has no alpha channel and every paint of the page
@@ -235,21 +270,30 @@ void AppBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QString key = cacheKey();
-    const bool cached = key == m_cacheKey && !m_cache.isNull();
-    // The plain look is drawn straight from its quarter-size layer, the dirty part only: a
-    // window-sized pixmap of it (3.7 MB at 1280x720) is made only when a frosted panel asks for
-    // one. The image look keeps its pixmap from the second paint on, since scaling the picture
-    // costs more than the copy.
-    if (!cached && (m_look == Look::scaffold || key != m_paintedKey)) {
-        m_paintedKey = key;
+    const bool cached = (key == m_cacheKey && !m_cache.isNull()) || adoptShared(key);
+    // A first frame at a look draws the dirty part directly: a whole window of it costs more than
+    // the part a page shows at first. Most of the look painted again (a tab shown once more, a
+    // second page of the same look) is worth the pixmap, which then serves every background of
+    // that look; small repaints (a hover, a shimmer) go on painting directly and hold no pixmap.
+    qint64 dirty = 0;
+    for (const QRect &r : event->region())
+        dirty += qint64(r.width()) * r.height();
+    const bool most = dirty * 2 >= qint64(width()) * height();
+    if (!cached && !(most && paintedDirectly(key))) {
+        if (most)
+            m_paintedKey = key;
         painter.setClipRegion(event->region());
         paintBackground(painter, size());
         return;
     }
     const QPixmap pixmap = backgroundPixmap();
     const QRect r = event->rect();
-    painter.drawPixmap(
-        r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
+    // In bands: a window-tall copy would go to the raster engine's thread pool.
+    painter.setClipRegion(event->region());
+    ImagePaint::paintInBands(painter, QRectF(r), ImagePaint::bandRows, [&] {
+        painter.drawPixmap(
+            r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
+    });
 }
 
 void AppBackground::resizeEvent(QResizeEvent *event)

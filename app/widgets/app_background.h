@@ -11,11 +11,11 @@
 /// decorative pattern, or the chosen background image under a tint with the pattern over it; the
 /// screen's content sits on top and fills it.
 ///
-/// The plain look is painted straight from a quarter-size copy of its soft layer, kept by size,
-/// dark flag and scheme colours. With an image, the painted background is kept in a pixmap under
-/// the same key plus the image, so an ordinary repaint is one pixmap draw: the first paint at a new
-/// key draws directly, and the pixmap is made when it is needed again. Frosted panels ask for the
-/// pixmap of either look.
+/// The first paint at a look (size, dark flag, scheme colours, image) draws directly, the plain
+/// look from a quarter-size copy of its soft layer. When most of that look is painted again, by
+/// this background or any other showing the same look (the home's tabs, pages at the window's
+/// size), it is kept in one pixmap they share, so a repaint is one copy. Small repaints draw
+/// directly until then. Frosted panels ask for the pixmap.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     /// `child` (owned) fills the background; `darkOverride` fixes dark or light, else the theme decides.
     explicit AppBackground(
         QWidget *child = nullptr, std::optional<bool> darkOverride = std::nullopt, QWidget *parent = nullptr);
+    ~AppBackground() override;
 
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
@@ -64,6 +65,10 @@ protected:
 private:
     void rebuild();
     QString cacheKey() const;
+    /// Takes the pixmap of `key` from another background that keeps it; false when none does.
+    bool adoptShared(const QString &key);
+    /// Whether some background painted `key` directly already.
+    static bool paintedDirectly(const QString &key);
     void paintBackground(QPainter &painter, const QSize &size) const;
     /// The plain look's soft layer at a quarter of `size`, made again when the key changes.
     const QImage &softLayer(const QSize &size) const;
@@ -75,7 +80,7 @@ private:
     QPixmap m_image;
     QPixmap m_cache;
     QString m_cacheKey;
-    QString m_paintedKey; ///< the key last painted without the pixmap
+    QString m_paintedKey; ///< the key this background last painted mostly, without the pixmap
     mutable QImage m_softLayer;
     mutable QString m_softLayerKey;
     quint64 m_generation = 0;

@@ -11,12 +11,14 @@
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "utils/log_utils.h"
+#include "widgets/cached_layer.h"
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -76,6 +78,9 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent) : QWid
     }
 
     setFixedHeight(sizeHint().height());
+    // Shadow, stroke and elided title are the same on every repaint of the bar: painted once per
+    // size, theme and text scale.
+    m_look = new CachedLayer(this, [this](QPainter &p) { paintLook(p); });
     ThemeWatch::onThemeChanged(this, [this] { update(); });
     layoutParts();
 }
@@ -132,6 +137,7 @@ QRect UnifiedAppBar::avatarRect() const
 void UnifiedAppBar::setTitleIcon(IconName icon)
 {
     m_fields.titleIcon = icon;
+    m_look->invalidate();
     update();
 }
 
@@ -175,6 +181,9 @@ bool UnifiedAppBar::eventFilter(QObject *watched, QEvent *event)
 
 void UnifiedAppBar::layoutParts()
 {
+    // The title's room depends on the actions' width.
+    if (m_look)
+        m_look->invalidate();
     const QSize actions = m_actionsBox->sizeHint();
     if (m_fields.style == AppBarStyle::simple) {
         m_actionsBox->setGeometry(
@@ -202,17 +211,21 @@ void UnifiedAppBar::layoutParts()
         m_fields.bottom->setGeometry(0, barHeight, width(), sizeHint().height() - barHeight);
 }
 
-void UnifiedAppBar::paintEvent(QPaintEvent *)
+void UnifiedAppBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    m_look->draw(p, event->region());
+}
+
+void UnifiedAppBar::paintLook(QPainter &p) const
+{
     if (m_fields.style == AppBarStyle::simple)
         paintSimpleLook(p);
     else
         paintPanelLook(p);
 }
 
-void UnifiedAppBar::paintPanelLook(QPainter &p)
+void UnifiedAppBar::paintPanelLook(QPainter &p) const
 {
     const bool dark = DesignTokens::isDark();
     const QColor primary = DesignTokens::primary();
@@ -267,7 +280,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
         QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
 
-void UnifiedAppBar::paintSimpleLook(QPainter &p)
+void UnifiedAppBar::paintSimpleLook(QPainter &p) const
 {
     const bool dark = DesignTokens::isDark();
     p.fillRect(QRect(0, 0, width(), barHeight), dark ? QColor(Palette::darkCard) : QColor(Qt::white));

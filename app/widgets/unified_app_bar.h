@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class CachedLayer;
 class QHBoxLayout;
 
 enum class AppBarStyle { home, standard, simple };
@@ -74,8 +75,10 @@ protected:
 
 private:
     void layoutParts();
-    void paintPanelLook(QPainter &p);
-    void paintSimpleLook(QPainter &p);
+    /// The bar as it looks behind its child widgets: panel, shadow, leading box, logo, title.
+    void paintLook(QPainter &p) const;
+    void paintPanelLook(QPainter &p) const;
+    void paintSimpleLook(QPainter &p) const;
     QRect panelRect() const;
     QRect contentRect() const;
     static void run(const std::function<void()> &fn, const char *what);
@@ -83,5 +86,6 @@ private:
     UnifiedAppBarFields m_fields;
     QPointer<QWidget> m_actionsBox;
     QPointer<QWidget> m_avatar;
+    CachedLayer *m_look = nullptr;
     QRect m_pressed;
 };

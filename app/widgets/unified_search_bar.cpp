@@ -7,11 +7,13 @@
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
+#include "widgets/cached_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -180,6 +182,9 @@ UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBar
     connect(m_clear, &QAbstractButton::clicked, this, &UnifiedSearchBar::clearText);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { guarded(m_options.onRefresh, "refresh"); });
 
+    // At rest (no focus) the box looks the same on every repaint: painted once per size, theme and
+    // text scale. Focused or growing, it is painted each time.
+    m_restingBox = new CachedLayer(this, [this](QPainter &p) { paintBox(p); });
     ThemeWatch::onThemeChanged(this, [this] { restyle(); });
     restyle();
     syncButtons();
@@ -304,10 +309,19 @@ void UnifiedSearchBar::restyle()
     update();
 }
 
-void UnifiedSearchBar::paintEvent(QPaintEvent *)
+void UnifiedSearchBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    if (m_focus == 0 && !m_field->hasFocus()) {
+        m_restingBox->draw(p, event->region());
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
+    paintBox(p);
+}
+
+void UnifiedSearchBar::paintBox(QPainter &p) const
+{
     const bool dark = DesignTokens::isDark();
     const QColor primary = DesignTokens::primary();
     const QRectF box = boxRect();

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class CachedLayer;
+class QPainter;
 class QVariantAnimation;
 
 /// Rewrites an edit before it reaches the field: receives the text before and after the edit.
@@ -65,6 +67,8 @@ private:
     void onEdited(const QString &text);
     void onFocusChanged(bool focused);
     void restyle();
+    /// The box behind the field and the buttons: shadow, fill, border and the search icon.
+    void paintBox(QPainter &p) const;
     void syncButtons();
     void report(const QString &text);
     static void guarded(const std::function<void()> &fn, const char *what);
@@ -77,5 +81,6 @@ private:
     QPointer<QAbstractButton> m_search;
     QPointer<QAbstractButton> m_refresh;
     QPointer<QVariantAnimation> m_animation;
+    CachedLayer *m_restingBox = nullptr;
     qreal m_focus = 0;
 };

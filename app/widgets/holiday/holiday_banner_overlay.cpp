@@ -7,6 +7,7 @@
 #include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
+#include "widgets/cached_layer.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QEasingCurve>
@@ -14,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -70,6 +72,7 @@ HolidayBannerOverlay::HolidayBannerOverlay(HolidayInfo holiday, std::function<vo
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::PointingHandCursor);
+    m_card = new CachedLayer(this, [this](QPainter &p) { paintCard(p, 1.0); });
     if (parent)
         parent->installEventFilter(this);
     place();
@@ -221,13 +224,23 @@ void HolidayBannerOverlay::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void HolidayBannerOverlay::paintEvent(QPaintEvent *)
+void HolidayBannerOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
     const double t = entrance();
+    // Once in, the card over the page is the same for every repaint of what lies under it (a tab
+    // switch, a scroll): its shadow, gradient and wrapped greeting are painted once.
+    if (t >= 1.0) {
+        m_card->draw(p, event->region());
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, t);
+}
+
+void HolidayBannerOverlay::paintCard(QPainter &p, double t) const
+{
+    p.setRenderHint(QPainter::TextAntialiasing);
     QEasingCurve elastic(QEasingCurve::OutElastic);
     elastic.setPeriod(0.4);
     const double scale = 0.8 + 0.2 * elastic.valueForProgress(t);

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class CachedLayer;
+class QPainter;
+
 /// The holiday card that drops in at the top of the window: the emoji badge, the holiday's name
 /// and greeting (two lines at most) and a close mark. A click anywhere on the card runs
 /// `onDismiss`, as the close mark does. It sits 16 px from the window's sides, 10 px below the app
@@ -55,10 +58,13 @@ private:
     int textWidthFor(int cardWidth) const;
     double entrance() const;
     void scheduleFrame();
+    /// The card at `entrance` (0 to 1): shadow, fill, badge, texts and close mark.
+    void paintCard(QPainter &p, double entrance) const;
 
     HolidayInfo m_holiday;
     std::function<void()> m_onDismiss;
     qint64 m_createdMs = 0;
     bool m_removed = false;
     bool m_pressed = false;
+    CachedLayer *m_card = nullptr;
 };

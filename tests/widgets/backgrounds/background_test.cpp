@@ -169,9 +169,8 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
     }
 }
 
-// A page's first frame skips the window-sized pixmap. With an image the pixmap comes with the
-// second paint at the same look; the plain look never makes it for its own paints (3.7 MB held
-// for a window), only when a frosted panel asks for it. Every way of painting shows one picture.
+// A page's first frame skips the window-sized pixmap; it comes with the second paint at the same
+// look, in either look. Every way of painting shows one picture.
 TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchIt)
 {
     for (const bool withImage : { false, true }) {
@@ -183,12 +182,12 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
         const QImage direct = render(background);
         EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
         const QImage second = render(background);
-        EXPECT_EQ(background.generation(), withImage ? 1u : 0u);
+        EXPECT_EQ(background.generation(), 1u) << "the second paint makes it";
         EXPECT_LE(testsupport::largestChannelDifference(direct, second), 2);
         render(background);
-        EXPECT_EQ(background.generation(), withImage ? 1u : 0u) << "later paints make no new pixmap";
+        EXPECT_EQ(background.generation(), 1u) << "later paints make no new pixmap";
         const QImage forPanels = background.backgroundPixmap().toImage();
-        EXPECT_EQ(background.generation(), 1u) << "a frosted panel gets the pixmap in either look";
+        EXPECT_EQ(background.generation(), 1u) << "a frosted panel gets the same pixmap";
         EXPECT_LE(testsupport::largestChannelDifference(direct, forPanels.convertToFormat(direct.format())), 2);
         EXPECT_LE(testsupport::largestChannelDifference(direct, render(background)), 2) << "painted from the pixmap";
 
@@ -196,19 +195,72 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
         const QImage wider = render(background);
         EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
         render(background);
-        EXPECT_EQ(background.generation(), withImage ? 2u : 1u);
+        EXPECT_EQ(background.generation(), 2u);
         EXPECT_LE(testsupport::largestChannelDifference(wider, render(background)), 2);
 
         setDark(true);
         const QImage dark = render(background);
-        EXPECT_EQ(background.generation(), withImage ? 2u : 1u) << "so does a new theme";
+        EXPECT_EQ(background.generation(), 2u) << "so does a new theme";
         EXPECT_LE(testsupport::largestChannelDifference(dark, render(background)), 2);
-        EXPECT_EQ(background.generation(), withImage ? 3u : 1u);
+        EXPECT_EQ(background.generation(), 3u);
         EXPECT_LE(testsupport::largestChannelDifference(
                       dark, background.backgroundPixmap().toImage().convertToFormat(dark.format())),
             2);
         setDark(false);
     }
+}
+
+// The home's tabs and the pages at the window's size show one look: they share its pixmap, and
+// a theme switch leaves each showing the new theme, as a background first shown after it does.
+TEST_F(BackgroundTest, BackgroundsOfOneLookShareOnePixmapThatFollowsTheTheme)
+{
+    setBackgroundState("none", {});
+    AppBackground first, second, other;
+    for (AppBackground *b : { &first, &second })
+        b->resize(300, 200);
+    other.resize(310, 200);
+    render(first);
+    render(second);
+    const QImage light = render(first);
+    EXPECT_EQ(first.generation(), 1u);
+    EXPECT_EQ(second.generation(), 1u) << "the second background takes the first one's pixmap";
+    EXPECT_EQ(second.backgroundPixmap().cacheKey(), first.backgroundPixmap().cacheKey());
+    render(other);
+    render(other);
+    EXPECT_NE(other.backgroundPixmap().cacheKey(), first.backgroundPixmap().cacheKey()) << "another size";
+
+    setDark(true);
+    AppBackground fresh;
+    fresh.resize(300, 200);
+    const QImage dark = render(fresh);
+    for (AppBackground *b : { &first, &second }) {
+        render(*b);
+        const QImage shown = render(*b);
+        EXPECT_NE(shown, light);
+        EXPECT_LE(testsupport::largestChannelDifference(dark, shown), 2);
+    }
+    EXPECT_EQ(second.backgroundPixmap().cacheKey(), first.backgroundPixmap().cacheKey());
+    setDark(false);
+}
+
+// A hover or a shimmer repaints a strip of the page: drawn directly, those never make the
+// window-sized pixmap, however often they come; most of the page painted twice does.
+TEST_F(BackgroundTest, SmallRepaintsDrawDirectlyAndHoldNoPixmap)
+{
+    setBackgroundState("none", {});
+    AppBackground background;
+    background.resize(300, 200);
+    // The region lands at the target's origin.
+    QImage target(120, 30, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    const QImage whole = render(background);
+    for (int i = 0; i < 3; ++i)
+        background.render(&target, QPoint(), QRegion(20, 40, 120, 30));
+    EXPECT_EQ(background.generation(), 0u);
+    EXPECT_LE(
+        testsupport::largestChannelDifference(whole.copy(20, 40, 120, 30), target.convertToFormat(whole.format())), 2);
+    render(background);
+    EXPECT_EQ(background.generation(), 1u);
 }
 
 // The plain look draws its soft layer enlarged from a quarter-size copy: the picture must stay

@@ -2,6 +2,7 @@
 #include "widgets/window_fixture.h"
 
 #include "framework/modal_layer.h"
+#include "widgets/cached_layer.h"
 #include "widgets/holiday/dancing_bear_dialog.h"
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 #include "widgets/holiday/holiday_banner_overlay.h"
@@ -177,6 +178,27 @@ TEST_F(BannerFixture, EmojiSequencesStayWholeInTheirOwnRuns)
         SCOPED_TRACE(c.line.toStdString());
         EXPECT_EQ(HolidayBannerOverlay::textRuns(c.line), c.runs);
     }
+}
+
+// While the card drops in, each frame paints it anew; once in, the page's repaints under it copy
+// the card painted once.
+TEST_F(BannerFixture, WhileDroppingInEachFrameIsPaintedAndOnceInTheCardIsPaintedOnce)
+{
+    serviceWith(testHoliday());
+    HolidayBannerUtils::showHolidayBanner(window.get());
+    ASSERT_EQ(banners().size(), 1);
+    HolidayBannerOverlay *banner = banners().front();
+    auto *layer = banner->findChild<CachedLayer *>();
+    ASSERT_NE(layer, nullptr);
+    advance(300);
+    const QImage midway = banner->grab().toImage();
+    EXPECT_EQ(layer->paintCount(), 0) << "the entrance is painted frame by frame";
+    advance(400);
+    const QImage in = banner->grab().toImage();
+    EXPECT_TRUE(in != midway);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(banner->grab().toImage() == in);
+    EXPECT_EQ(layer->paintCount(), 1);
 }
 
 TEST_F(BannerFixture, BannerScreenshot)

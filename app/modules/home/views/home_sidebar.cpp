@@ -5,11 +5,11 @@
 #include "design/app_logo.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
-#include "design/image_paint.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
+#include "widgets/cached_layer.h"
 #include "widgets/outside_text.h"
 
 #include <QHelpEvent>
@@ -40,10 +40,8 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFixedWidth(compactWidth + 2 * edgeMargin);
-    ThemeWatch::onThemeChanged(this, [this] {
-        m_panel = {};
-        update();
-    });
+    m_panel = new CachedLayer(this, [this](QPainter &p) { paintPanel(p); });
+    ThemeWatch::onThemeChanged(this, [this] { update(); });
 }
 
 void HomeSidebar::setExpanded(bool expanded)
@@ -106,18 +104,9 @@ int HomeSidebar::itemAt(const QPoint &pos) const
     return -1;
 }
 
-QPixmap HomeSidebar::panelLayer()
+void HomeSidebar::paintPanel(QPainter &p) const
 {
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const bool dark = DesignTokens::isDark();
-    if (!m_panel.isNull() && m_panel.size() == pixels && m_panel.devicePixelRatio() == dpr && m_panelDark == dark)
-        return m_panel;
-    QPixmap layer(pixels);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    QPainter p(&layer);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();
     BoxShadowPainter::paint(p, panel, 24, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
     QPainterPath shape;
@@ -126,21 +115,14 @@ QPixmap HomeSidebar::panelLayer()
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
     AppLogo::paint(p, logoRect(), 14);
-    p.end();
-    m_panel = layer;
-    m_panelDark = dark;
-    return m_panel;
 }
 
 void HomeSidebar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     // The panel under the items is the same for every switch and hover: drawn once, then copied
-    // where the items changed. Drawn again each time, its tall border, fill and shadow were most
-    // of a tab switch's repaint here. Copied in bands, the copy stays on this thread.
-    const QPixmap panel = panelLayer();
-    p.setClipRegion(event->region());
-    ImagePaint::paintInBands(p, QRectF(event->rect()), ImagePaint::bandRows, [&] { p.drawPixmap(0, 0, panel); });
+    // where the items changed.
+    m_panel->draw(p, event->region());
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
 

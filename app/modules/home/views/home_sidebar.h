@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+
+class CachedLayer;
+class QPainter;
 
 /// The sidebar of wide windows: 88 wide (compact: icons only) or 240 (expanded: icon and label),
 /// frosted and rounded, with the app logo above the five items. The selected item is filled,
@@ -38,13 +40,12 @@ private:
     int itemAt(const QPoint &pos) const;
     void updateItem(int index);
     QRectF panelRect() const;
-    /// The panel, its shadow and the logo, for the current size and theme.
-    QPixmap panelLayer();
+    /// The panel, its shadow and the logo.
+    void paintPanel(QPainter &p) const;
 
     std::function<void(int)> m_onSelect;
     bool m_expanded = false;
     int m_current = 0;
     int m_hover = -1;
-    QPixmap m_panel;
-    bool m_panelDark = false;
+    CachedLayer *m_panel = nullptr;
 };
