@@ -27,15 +27,15 @@ struct LearningWordData {
     QString wordId;
     QString word;
     QString translation;
-    std::optional<QString> pronunciation;
-    std::optional<QString> partOfSpeech;
-    std::optional<QString> explanation;
-    std::optional<QString> description;
+    OptionalText pronunciation;
+    OptionalText partOfSpeech;
+    OptionalText explanation;
+    OptionalText description;
     /// Arrives under "examples", written back as "exampleSentence".
-    std::optional<QString> exampleSentence;
-    std::optional<QString> exampleTranslation;
+    OptionalText exampleSentence;
+    OptionalText exampleTranslation;
     /// "audioUrl", else "imageUrl".
-    std::optional<QString> audioUrl;
+    OptionalText audioUrl;
     /// None when the server sent none (not an empty list).
     std::optional<QStringList> distractors;
     bool isLearned = false;
