@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/optional_box.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,11 +37,11 @@ struct LearningWordData {
     OptionalText exampleTranslation;
     /// "audioUrl", else "imageUrl".
     OptionalText audioUrl;
-    /// None when the server sent none (not an empty list).
-    std::optional<QStringList> distractors;
-    bool isLearned = false;
+    /// None when the server sent none (not an empty list); held apart, as most words have none.
+    OptionalBox<QStringList> distractors;
     qint64 reviewCount = 0;
     std::optional<QDateTime> lastReviewTime;
+    bool isLearned = false;
 
     /// The answer options: those set, else for a word read from JSON the one correct option (the
     /// translation, explained by the part of speech), made when asked: a list kept per word would
@@ -56,8 +57,10 @@ struct LearningWordData {
     bool operator==(const LearningWordData &) const = default;
 
 private:
-    QList<LearningOption> m_options;
+    // Beside isLearned, in the room it leaves.
     bool m_correctOptionOnly = false;
+    // Only a word made in code has options set: one read from JSON holds none.
+    OptionalBox<QList<LearningOption>> m_options;
 };
 
 /// The data of a learning-words answer.

@@ -214,7 +214,7 @@ TEST(LearningWordData, TellsAnEmptyTextFromNoneInTheRoomOfAString)
 {
     // A large answer holds one record per word: each optional text takes a string's room, and
     // still reads and writes "" and null apart.
-    EXPECT_LE(sizeof(LearningWordData), 336u);
+    EXPECT_LE(sizeof(LearningWordData), 288u);
     const char *keys[] = { "pronunciation", "partOfSpeech", "explanation", "description", "exampleTranslation",
         "audioUrl" };
     for (const char *key : keys) {
