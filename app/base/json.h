@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/optional_text.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -71,6 +73,10 @@ void packTexts(std::initializer_list<QString *> texts);
 inline QString *packable(std::optional<QString> &text)
 {
     return text ? &*text : nullptr;
+}
+inline QString *packable(OptionalText &text)
+{
+    return text.editable();
 }
 
 /// An array of strings; absent → empty.

@@ -146,7 +146,7 @@ LearningWordData LearningWordData::fromJson(const Json &json)
 QList<LearningOption> LearningWordData::options() const
 {
     if (!m_correctOptionOnly)
-        return m_options;
+        return m_options.value_or({});
     LearningOption correct;
     correct.text = translation;
     correct.isCorrect = true;
@@ -157,7 +157,10 @@ QList<LearningOption> LearningWordData::options() const
 
 void LearningWordData::setOptions(QList<LearningOption> options)
 {
-    m_options = std::move(options);
+    if (options.isEmpty())
+        m_options.reset();
+    else
+        m_options = std::move(options);
     m_correctOptionOnly = false;
 }
 

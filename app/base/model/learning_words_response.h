@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/optional_box.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,20 +28,20 @@ struct LearningWordData {
     QString wordId;
     QString word;
     QString translation;
-    std::optional<QString> pronunciation;
-    std::optional<QString> partOfSpeech;
-    std::optional<QString> explanation;
-    std::optional<QString> description;
+    OptionalText pronunciation;
+    OptionalText partOfSpeech;
+    OptionalText explanation;
+    OptionalText description;
     /// Arrives under "examples", written back as "exampleSentence".
-    std::optional<QString> exampleSentence;
-    std::optional<QString> exampleTranslation;
+    OptionalText exampleSentence;
+    OptionalText exampleTranslation;
     /// "audioUrl", else "imageUrl".
-    std::optional<QString> audioUrl;
-    /// None when the server sent none (not an empty list).
-    std::optional<QStringList> distractors;
-    bool isLearned = false;
+    OptionalText audioUrl;
+    /// None when the server sent none (not an empty list); held apart, as most words have none.
+    OptionalBox<QStringList> distractors;
     qint64 reviewCount = 0;
     std::optional<QDateTime> lastReviewTime;
+    bool isLearned = false;
 
     /// The answer options: those set, else for a word read from JSON the one correct option (the
     /// translation, explained by the part of speech), made when asked: a list kept per word would
@@ -56,8 +57,10 @@ struct LearningWordData {
     bool operator==(const LearningWordData &) const = default;
 
 private:
-    QList<LearningOption> m_options;
+    // Beside isLearned, in the room it leaves.
     bool m_correctOptionOnly = false;
+    // Only a word made in code has options set: one read from JSON holds none.
+    OptionalBox<QList<LearningOption>> m_options;
 };
 
 /// The data of a learning-words answer.

@@ -6,10 +6,21 @@
 
 namespace fw {
 
+#if defined(__GLIBC__)
+namespace {
+constexpr int kMmapThreshold = 1 << 20;
+}
+#endif
+
 void limitMallocArenas()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
+    // A fixed threshold: each block of a megabyte or more (a large answer's body, its parsed
+    // copies) is mapped apart and handed back whole when freed. Left dynamic, glibc raises the
+    // threshold past a freed block's size, so the next body of that size comes from the heap and
+    // leaves a hole there once freed. A fixed one also fixes the trim threshold at its default.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 #endif
 }
 

@@ -8,8 +8,10 @@ namespace fw {
 /// at the home, the font database's pool thread and the network's threads kept some 0.7 MB in
 /// arenas of their own. With the main arena alone, the thread loading fontconfig's configuration
 /// and the UI thread building the application object took turns at its lock, some 4 ms of the
-/// first window's 40. Small blocks still come from each thread's own cache, without a lock. Call
-/// before the first thread starts; a no-op where malloc is not glibc's.
+/// first window's 40. Small blocks still come from each thread's own cache, without a lock. Also
+/// fixes the threshold above which blocks are mapped apart at a megabyte, so each large answer's
+/// body is handed back whole when freed, not left as a hole in the heap. Call before the first
+/// thread starts; a no-op where malloc is not glibc's.
 void limitMallocArenas();
 /// Hands the heap's free pages back to the system. With the arenas shared, what a large job freed
 /// (a book's HTML, its cutting threads' caches) stays resident between the blocks still in use

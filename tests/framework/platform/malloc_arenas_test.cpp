@@ -62,3 +62,35 @@ TEST(MallocArenasTest, ThreadsShareOneArenaBesidesTheMainOneOnceAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a block of a large answer's size, asked for again once one was freed, is mapped apart
+// (IS_MMAPPED, 0x2, in the size word before it) rather than cut from the heap.
+bool secondLargeBlockIsMapped()
+{
+    constexpr std::size_t size = std::size_t(31) << 20;
+    void *first = std::malloc(size);
+    std::free(first);
+    void *second = std::malloc(size);
+    const bool mapped = (reinterpret_cast<const std::size_t *>(second)[-1] & 0x2) != 0;
+    std::free(second);
+    return mapped;
+}
+
+// By default glibc raises its threshold past the freed block, so the second comes from the heap;
+// once asked, the threshold holds and each large block is mapped.
+TEST(MallocArenasTest, LargeBlocksStayMappedOnceAsked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(secondLargeBlockIsMapped() ? 1 : 0), ::testing::ExitedWithCode(0), "")
+        << "glibc's threshold should rise after a large free by default";
+    EXPECT_EXIT(
+        {
+            fw::limitMallocArenas();
+            _exit(secondLargeBlockIsMapped() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

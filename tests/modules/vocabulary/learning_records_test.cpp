@@ -210,6 +210,33 @@ TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
     EXPECT_EQ(LearningWordData::fromJson(read.toJson()).options().size(), 1) << "options are never read";
 }
 
+TEST(LearningWordData, TellsAnEmptyTextFromNoneInTheRoomOfAString)
+{
+    // A large answer holds one record per word: each optional text takes a string's room, and
+    // still reads and writes "" and null apart.
+    EXPECT_LE(sizeof(LearningWordData), 288u);
+    const char *keys[] = { "pronunciation", "partOfSpeech", "explanation", "description", "exampleTranslation",
+        "audioUrl" };
+    for (const char *key : keys) {
+        SCOPED_TRACE(key);
+        for (const char *value : { "null", R"("")", R"("x")" }) {
+            SCOPED_TRACE(value);
+            const Json in = Json::parse(std::string(R"({"id": "1", ")") + key + R"(": )" + value + "}");
+            const LearningWordData word = LearningWordData::fromJson(in);
+            EXPECT_EQ(word.toJson()[key], in[key]);
+            EXPECT_EQ(LearningWordData::fromJson(word.toJson()), word);
+        }
+    }
+    const LearningWordData empty = LearningWordData::fromJson(parse(R"({"examples": "", "partOfSpeech": ""})"));
+    EXPECT_EQ(empty.exampleSentence, QString());
+    EXPECT_EQ(empty.toJson()["exampleSentence"], "");
+    EXPECT_EQ(empty.options().first().explanation, QStringLiteral("词性: ")) << "an empty part of speech explains";
+    const LearningWordData none = LearningWordData::fromJson(parse(R"({"id": "1"})"));
+    EXPECT_FALSE(none.exampleSentence.has_value());
+    EXPECT_FALSE(none.options().first().explanation.has_value());
+    EXPECT_NE(empty, none);
+}
+
 TEST(LearningWordsResponse, TheWordsOfALargeAnswerHoldLittleBesideTheirRecords)
 {
     // Six texts of their own and a one-option list per word held 400 bytes a word beside the
