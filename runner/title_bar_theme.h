@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,14 +31,21 @@ Q_SIGNALS:
 };
 
 /// The freedesktop portal's "org.freedesktop.appearance" "color-scheme" over the session bus
-/// (1 prefers dark; 0, no preference, and 2 are light), and its change signal.
+/// (1 prefers dark; 0, no preference, and 2 are light), and its change signal. The bus is reached
+/// on a pool thread: connecting waits for the bus's handshake (and starts Qt's bus thread), which
+/// the window being opened need not wait for.
 class PortalColorScheme : public ColorSchemeSource {
     Q_OBJECT
 public:
+    /// Reaches the bus, or tells there is none; called on a pool thread.
+    using BusOpener = std::function<std::optional<QDBusConnection>()>;
+
     /// On the session bus, when one can be reached without starting one.
     explicit PortalColorScheme(QObject *parent = nullptr);
     /// On `bus`.
     explicit PortalColorScheme(const QDBusConnection &bus, QObject *parent = nullptr);
+    /// On the bus `opener` reaches.
+    explicit PortalColorScheme(BusOpener opener, QObject *parent = nullptr);
     void read() override;
     bool watching() const override { return m_watching; }
 
@@ -49,10 +57,11 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    std::optional<QDBusConnection> bus();
+    void readFrom(std::optional<QDBusConnection> found);
     bool watch(QDBusConnection &bus);
 
-    std::optional<QDBusConnection> m_bus;
+    BusOpener m_opener;
+    bool m_opening = false;
     bool m_watching = false;
 };
 
