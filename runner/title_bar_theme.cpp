@@ -65,6 +65,12 @@ PortalColorScheme::PortalColorScheme(BusOpener opener, QObject *parent)
 {
 }
 
+PortalColorScheme::~PortalColorScheme()
+{
+    if (m_opened.isValid())
+        m_opened.waitForFinished();
+}
+
 bool PortalColorScheme::watch(QDBusConnection &bus)
 {
     // The slot's argument type is looked up by name when connecting: Qt 6.4 does not register
@@ -92,7 +98,8 @@ void PortalColorScheme::read()
     });
     // Shared: the pool takes a copyable task. Gone with this object, the watcher hears nothing.
     auto promise = std::make_shared<QPromise<Found>>();
-    opened->setFuture(promise->future());
+    m_opened = promise->future();
+    opened->setFuture(m_opened);
     QThreadPool::globalInstance()->start([promise, opener = m_opener] {
         promise->start();
         promise->addResult(opener());

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,9 @@ public:
     explicit PortalColorScheme(const QDBusConnection &bus, QObject *parent = nullptr);
     /// On the bus `opener` reaches.
     explicit PortalColorScheme(BusOpener opener, QObject *parent = nullptr);
+    /// Waits for a bus still being reached: the pool thread must not be connecting while the
+    /// application object goes (a process that hands its links over ends at once).
+    ~PortalColorScheme() override;
     void read() override;
     bool watching() const override { return m_watching; }
 
@@ -61,6 +65,7 @@ private:
     bool watch(QDBusConnection &bus);
 
     BusOpener m_opener;
+    QFuture<std::optional<QDBusConnection>> m_opened;
     bool m_opening = false;
     bool m_watching = false;
 };

@@ -201,4 +201,24 @@ TEST(RunnerPortalTest, TheBusIsReachedOffTheWindowsThreadWhichGoesOnMeanwhile)
     EXPECT_TRUE(theme.retrying()) << "no bus yet: asked again later";
 }
 
+TEST(RunnerPortalTest, ASourceGoingWhileTheBusIsBeingReachedWaitsForIt)
+{
+    // Nobody lets this opener answer: it gives up after a while, and the source must not be gone
+    // before it has (the pool thread would still be connecting while the application object goes).
+    QSemaphore started;
+    std::atomic<bool> done{ false };
+    {
+        PortalColorScheme source([&]() -> std::optional<QDBusConnection> {
+            started.release();
+            QSemaphore never;
+            never.tryAcquire(1, 300);
+            done = true;
+            return std::nullopt;
+        });
+        source.read();
+        ASSERT_TRUE(started.tryAcquire(1, 5000));
+    }
+    EXPECT_TRUE(done);
+}
+
 #include "runner_portal_test.moc"
