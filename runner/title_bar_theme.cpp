@@ -7,7 +7,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -44,22 +49,26 @@ static bool sessionBusKnown()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-PortalColorScheme::PortalColorScheme(QObject *parent) : ColorSchemeSource(parent)
+PortalColorScheme::PortalColorScheme(QObject *parent)
+    : PortalColorScheme(
+        [] { return sessionBusKnown() ? std::optional(QDBusConnection::sessionBus()) : std::nullopt; }, parent)
 {
 }
 
 PortalColorScheme::PortalColorScheme(const QDBusConnection &bus, QObject *parent)
-    : ColorSchemeSource(parent), m_bus(bus)
+    : PortalColorScheme([bus] { return std::optional(bus); }, parent)
 {
 }
 
-std::optional<QDBusConnection> PortalColorScheme::bus()
+PortalColorScheme::PortalColorScheme(BusOpener opener, QObject *parent)
+    : ColorSchemeSource(parent), m_opener(std::move(opener))
 {
-    if (m_bus)
-        return m_bus;
-    if (!sessionBusKnown())
-        return std::nullopt;
-    return QDBusConnection::sessionBus();
+}
+
+PortalColorScheme::~PortalColorScheme()
+{
+    if (m_opened.isValid())
+        m_opened.waitForFinished();
 }
 
 bool PortalColorScheme::watch(QDBusConnection &bus)
@@ -77,7 +86,29 @@ bool PortalColorScheme::watch(QDBusConnection &bus)
 
 void PortalColorScheme::read()
 {
-    std::optional<QDBusConnection> found = bus();
+    if (m_opening)
+        return; // the answer of the read under way serves this one too
+    m_opening = true;
+    using Found = std::optional<QDBusConnection>;
+    auto *opened = new QFutureWatcher<Found>(this);
+    connect(opened, &QFutureWatcherBase::finished, this, [this, opened] {
+        opened->deleteLater();
+        m_opening = false;
+        readFrom(opened->future().resultCount() > 0 ? opened->result() : Found());
+    });
+    // Shared: the pool takes a copyable task. Gone with this object, the watcher hears nothing.
+    auto promise = std::make_shared<QPromise<Found>>();
+    m_opened = promise->future();
+    opened->setFuture(m_opened);
+    QThreadPool::globalInstance()->start([promise, opener = m_opener] {
+        promise->start();
+        promise->addResult(opener());
+        promise->finish();
+    });
+}
+
+void PortalColorScheme::readFrom(std::optional<QDBusConnection> found)
+{
     if (!found || !found->isConnected()) {
         Q_EMIT unreadable();
         return;

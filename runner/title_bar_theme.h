@@ -2,12 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,14 +32,24 @@ Q_SIGNALS:
 };
 
 /// The freedesktop portal's "org.freedesktop.appearance" "color-scheme" over the session bus
-/// (1 prefers dark; 0, no preference, and 2 are light), and its change signal.
+/// (1 prefers dark; 0, no preference, and 2 are light), and its change signal. The bus is reached
+/// on a pool thread: connecting waits for the bus's handshake (and starts Qt's bus thread), which
+/// the window being opened need not wait for.
 class PortalColorScheme : public ColorSchemeSource {
     Q_OBJECT
 public:
+    /// Reaches the bus, or tells there is none; called on a pool thread.
+    using BusOpener = std::function<std::optional<QDBusConnection>()>;
+
     /// On the session bus, when one can be reached without starting one.
     explicit PortalColorScheme(QObject *parent = nullptr);
     /// On `bus`.
     explicit PortalColorScheme(const QDBusConnection &bus, QObject *parent = nullptr);
+    /// On the bus `opener` reaches.
+    explicit PortalColorScheme(BusOpener opener, QObject *parent = nullptr);
+    /// Waits for a bus still being reached: the pool thread must not be connecting while the
+    /// application object goes (a process that hands its links over ends at once).
+    ~PortalColorScheme() override;
     void read() override;
     bool watching() const override { return m_watching; }
 
@@ -49,10 +61,12 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    std::optional<QDBusConnection> bus();
+    void readFrom(std::optional<QDBusConnection> found);
     bool watch(QDBusConnection &bus);
 
-    std::optional<QDBusConnection> m_bus;
+    BusOpener m_opener;
+    QFuture<std::optional<QDBusConnection>> m_opened;
+    bool m_opening = false;
     bool m_watching = false;
 };
 

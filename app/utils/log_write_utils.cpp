@@ -8,8 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -54,8 +60,60 @@ LogWriteUtils &LogWriteUtils::getIns()
     return instance;
 }
 
+LogWriteUtils::~LogWriteUtils()
+{
+    closeFile();
+}
+
+void LogWriteUtils::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_fdPath.clear();
+}
+
+bool LogWriteUtils::writeEntry(const QByteArray &bytes, QString *error)
+{
+    const QByteArray path = QFile::encodeName(m_logFilePath);
+    struct stat there { };
+    const bool exists = ::stat(path.constData(), &there) == 0;
+    if (m_fd >= 0
+        && (!exists || m_fdPath != m_logFilePath || quint64(there.st_dev) != m_fdDevice
+            || quint64(there.st_ino) != m_fdInode))
+        closeFile();
+    if (m_fd < 0) {
+        // Append mode: every write lands at the end, whoever else appends to the file.
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        struct stat opened { };
+        if (fd < 0 || ::fstat(fd, &opened) != 0) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_fdPath = m_logFilePath;
+        m_fdDevice = quint64(opened.st_dev);
+        m_fdInode = quint64(opened.st_ino);
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            closeFile();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 void LogWriteUtils::resetForTests()
 {
+    closeFile();
     m_logFilePath.clear();
     m_logDirPath.clear();
     m_noteTimes.clear();
@@ -187,13 +245,9 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
         }
         const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:")
             + neutralize(tagPart) + QStringLiteral("\n ") + neutralize(message) + QStringLiteral("\n\n");
-        const QByteArray bytes = entry.toUtf8();
-        QFile file(m_logFilePath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw LogFailure(file.errorString());
-        if (file.write(bytes) != bytes.size())
-            throw LogFailure(file.errorString());
-        file.close();
+        QString error;
+        if (!writeEntry(entry.toUtf8(), &error))
+            throw LogFailure(error);
     } catch (const std::exception &e) {
         _note(QStringLiteral("LogWriteUtils 日志写入失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
@@ -224,6 +278,7 @@ QFileInfoList LogWriteUtils::getLogFileList()
 void LogWriteUtils::clearLogFileList()
 {
     try {
+        closeFile();
         m_logFilePath.clear();
         if (m_logDirPath.isEmpty() || !QFileInfo(m_logDirPath).isDir())
             return;

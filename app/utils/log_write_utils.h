@@ -10,7 +10,10 @@
 ///
 /// The file is named after the local time of initialisation ("MM-dd_HH_mm.txt"); a second start in
 /// the same minute appends to it. Initialising keeps the five newest earlier entries of the folder.
-/// Each entry is opened, appended and closed on its own, so a killed process loses no written line.
+/// Each entry goes to the file in one unbuffered write, so a killed process loses no written line;
+/// the file stays open between entries (opening and closing it for each was a sixth of the log's
+/// cost, forty times before the first frame), and a file deleted or replaced under the writer is
+/// told by its identity: the next entry goes to the file at the path.
 /// A failure that repeats (a folder that cannot be written fails every call) is said once, then
 /// again at most once every `noteIntervalMs`, each kind of note on its own.
 class LogWriteUtils {
@@ -53,6 +56,12 @@ public:
 
 private:
     LogWriteUtils() = default;
+    ~LogWriteUtils();
+
+    /// Appends `bytes` to the file at `m_logFilePath`, opening it again when the one held is no
+    /// longer the file there. False (with `error`) when it cannot be opened or written.
+    bool writeEntry(const QByteArray &bytes, QString *error);
+    void closeFile();
 
     void prune(const QString &dirPath, const QString &keepName);
     /// Writes `kind` + `detail` to stderr unless a note of that kind went out less than a minute ago.
@@ -61,5 +70,9 @@ private:
 
     QString m_logFilePath;
     QString m_logDirPath;
+    int m_fd = -1; ///< the file held open, `m_fdPath` when it was opened
+    QString m_fdPath;
+    quint64 m_fdDevice = 0;
+    quint64 m_fdInode = 0;
     QHash<QString, qint64> m_noteTimes;
 };

@@ -8,9 +8,13 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -168,6 +172,53 @@ TEST(RunnerPortalTest, WhileTheDesktopCannotAnswerOrWillNotTellOfChangesItIsAske
     const int reads = source.reads;
     ASSERT_TRUE(QTest::qWaitFor([&] { return source.reads > reads; }, 2000));
     EXPECT_FALSE(theme.retrying());
+}
+
+TEST(RunnerPortalTest, TheBusIsReachedOffTheWindowsThreadWhichGoesOnMeanwhile)
+{
+    // The opener waits until the test, back from `read`, lets it answer: a read that waited for the
+    // bus would find it still closed when the safety limit ends that wait.
+    QSemaphore answer;
+    std::atomic<bool> waitedForTheTest{ false };
+    std::atomic<QThread *> openedOn{ nullptr };
+    PortalColorScheme source([&]() -> std::optional<QDBusConnection> {
+        openedOn = QThread::currentThread();
+        waitedForTheTest = answer.tryAcquire(1, 5000);
+        return std::nullopt; // no bus here
+    });
+    std::vector<TitleBarScheme> applied;
+    TitleBarTheme theme(&source, std::make_unique<SchemeLog>(&applied));
+    QSignalSpy unreadable(&source, &ColorSchemeSource::unreadable);
+    QWidget window;
+
+    theme.ApplyTitleBarTheme(&window);
+    EXPECT_EQ(unreadable.count(), 0) << "the answer comes later, never from within the read";
+    answer.release();
+    ASSERT_TRUE(unreadable.wait(5000));
+    EXPECT_TRUE(waitedForTheTest) << "the read waited for the bus";
+    EXPECT_NE(openedOn.load(), QThread::currentThread());
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(theme.retrying()) << "no bus yet: asked again later";
+}
+
+TEST(RunnerPortalTest, ASourceGoingWhileTheBusIsBeingReachedWaitsForIt)
+{
+    // Nobody lets this opener answer: it gives up after a while, and the source must not be gone
+    // before it has (the pool thread would still be connecting while the application object goes).
+    QSemaphore started;
+    std::atomic<bool> done{ false };
+    {
+        PortalColorScheme source([&]() -> std::optional<QDBusConnection> {
+            started.release();
+            QSemaphore never;
+            never.tryAcquire(1, 300);
+            done = true;
+            return std::nullopt;
+        });
+        source.read();
+        ASSERT_TRUE(started.tryAcquire(1, 5000));
+    }
+    EXPECT_TRUE(done);
 }
 
 #include "runner_portal_test.moc"

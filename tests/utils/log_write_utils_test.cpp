@@ -185,6 +185,39 @@ TEST_F(LogWriteTest, FileDeletedUnderTheWriterIsRecreated)
     EXPECT_EQ(readAll(QDir(logDir()).filePath("03-03_09_05.txt")), "09:05:07 tag: - A\n two\n\n");
 }
 
+/// How many of this process's descriptors are open on the file at `path` (canonical), deleted or not.
+int descriptorsOn(const QString &path)
+{
+    int count = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        const QString target = fd.symLinkTarget();
+        count += target == path || target == path + QStringLiteral(" (deleted)") ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(LogWriteTest, EntriesGoThroughOneFileKeptOpenAndAFileReplacedUnderItTakesTheNext)
+{
+    LogWriteUtils &writer = LogWriteUtils::getIns();
+    writer.appendContent(" - A", "one");
+    writer.appendContent(" - A", "two");
+    const QString path = QFileInfo(writer.logFilePath()).canonicalFilePath();
+    EXPECT_EQ(descriptorsOn(path), 1) << "not opened again for each entry, nor left open twice";
+
+    // Moved away and a new file put in its place: the next entry goes to the new one.
+    const QString moved = QDir(QFileInfo(path).path()).filePath("moved.txt");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    writeFile(path, "new\n");
+    writer.appendContent(" - A", "three");
+    EXPECT_EQ(readAll(path), "new\n09:05:07 tag: - A\n three\n\n");
+    EXPECT_EQ(readAll(moved), "09:05:07 tag: - A\n one\n\n09:05:07 tag: - A\n two\n\n");
+    EXPECT_EQ(descriptorsOn(moved), 0) << "the moved file is let go";
+
+    ASSERT_EQ(descriptorsOn(path), 1);
+    writer.clearLogFileList();
+    EXPECT_EQ(descriptorsOn(path), 0) << "let go with the folder";
+}
+
 TEST_F(LogWriteTest, UnwritableLogFolderNeverStopsTheCallerAndIsRetried)
 {
     ASSERT_TRUE(QDir().mkpath(supportDir()));

@@ -51,6 +51,7 @@ Preparation &preparation()
 }
 
 std::atomic<bool> g_prepared{ false };
+std::atomic<bool> g_filled{ false };
 
 /// What Qt's font database reads first: the configuration (its files and every cache of the font
 /// folders) and the list of every face with the properties Qt asks for, whose cache pages it faults in.
@@ -73,7 +74,17 @@ void loadConfiguration()
     g_prepared = true;
 }
 
-/// Until the preparing thread is gone; it fills nothing if the start has not let it yet.
+/// Run by the application object as it is built, once its window-system integration (the font
+/// database's source) exists: the fill follows the preparation at once, beside the rest of the
+/// application object, the window and the services, instead of waiting for the engine's start.
+/// The first page's text waited for it there.
+void fillWithTheApplication()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        preparation().tell(true);
+}
+
+/// Until the preparing thread is gone; it fills nothing if nothing has let it yet.
 void endPreparation()
 {
     Preparation &p = preparation();
@@ -97,13 +108,16 @@ void FontWarmup::prepare()
         p.thread = std::thread([loaded = std::move(loaded), fillNext = p.fillNext.get_future()]() mutable {
             loadConfiguration();
             loaded.set_value();
-            if (fillNext.get())
+            if (fillNext.get()) {
                 QFontDatabase::families();
+                g_filled = true;
+            }
         });
     } catch (const std::system_error &) {
         return; // no thread to spare: Qt loads the configuration itself, later
     }
     p.loaded = std::move(loading);
+    qAddPreRoutine(fillWithTheApplication);
     // Whatever way the process ends, the application object's font database destroys fontconfig's
     // configuration when it goes: never while this thread still reads it.
     qAddPostRoutine(endPreparation);
@@ -112,6 +126,11 @@ void FontWarmup::prepare()
 bool FontWarmup::prepared()
 {
     return g_prepared;
+}
+
+bool FontWarmup::filledByThePreparation()
+{
+    return g_filled;
 }
 
 void FontWarmup::start()

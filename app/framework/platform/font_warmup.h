@@ -13,9 +13,11 @@ public:
 
     /// Before QGuiApplication exists, from the process's first moments: reads fontconfig's
     /// configuration and its font caches on a thread of its own while the application object
-    /// connects to the window system; that thread fills the font database once `start` lets it.
-    /// Nothing may call fontconfig until `start` (the application object itself does not). Once
-    /// per process; the application object waits for the thread as it goes.
+    /// connects to the window system; that thread fills the font database as soon as the
+    /// application object has its window-system integration (from inside its construction), or
+    /// once `start` lets it. Nothing else may call fontconfig until `start` (the application
+    /// object itself does not). Once per process; the application object waits for the thread as
+    /// it goes.
     static void prepare();
     /// Once QGuiApplication exists, before its first text; once per process, nothing without a
     /// QGuiApplication. Waits for the preparation first (two threads loading fontconfig's
@@ -27,6 +29,8 @@ public:
     static void wait();
     /// Whether the preparation has loaded fontconfig's configuration (false before `prepare`).
     static bool prepared();
+    /// Whether the preparing thread has filled the font database.
+    static bool filledByThePreparation();
 };
 
 } // namespace fw

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ TEST(FontWarmupTest, QueriesWhileTheDatabaseFillsSeeItWhole)
     EXPECT_EQ(seenDuring, seenAfter);
     EXPECT_GT(width, 0);
     fw::FontWarmup::wait(); // a second wait returns at once
+}
+
+// The fill follows the preparation as soon as there is an application object with a window-system
+// integration, without waiting for the start: the first page's text waited for it there. (Here the
+// application object exists already, so the preparation finds it at once.)
+TEST(FontWarmupTest, ThePreparationFillsOnceThereIsAnApplicationWithoutWaitingForTheStart)
+{
+    fw::FontWarmup::prepare();
+    EXPECT_TRUE(QTest::qWaitFor([] { return fw::FontWarmup::filledByThePreparation(); }, 10000));
+    EXPECT_TRUE(fw::FontWarmup::prepared());
 }
 
 // The start-up prepares fontconfig before the application object exists. Once the start returns,
