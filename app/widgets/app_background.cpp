@@ -272,14 +272,21 @@ void AppBackground::paintEvent(QPaintEvent *event)
     const QString key = cacheKey();
     const bool cached = (key == m_cacheKey && !m_cache.isNull()) || adoptShared(key);
     // A first frame at a look draws the dirty part directly: a whole window of it costs more than
-    // the part a page shows at first. Most of the look painted again (a tab shown once more, a
-    // second page of the same look) is worth the pixmap, which then serves every background of
-    // that look; small repaints (a hover, a shimmer) go on painting directly and hold no pixmap.
+    // the part a page shows at first. The image look keeps its pixmap once most of it is painted
+    // again by any background, since scaling the picture costs more than the copy. The plain look
+    // makes its pixmap (3.7 MB for a window) only when this background is shown again after it
+    // painted that look (a tab or page returned to): a page that stays shown, the home at rest,
+    // repaints directly and holds none. Once made, the pixmap serves every background of the
+    // look; small repaints (a hover, a shimmer) go on painting directly.
     qint64 dirty = 0;
     for (const QRect &r : event->region())
         dirty += qint64(r.width()) * r.height();
     const bool most = dirty * 2 >= qint64(width()) * height();
-    if (!cached && !(most && paintedDirectly(key))) {
+    const bool again
+        = m_look == Look::scaffold ? m_shownAgain && m_paintedKey == key : paintedDirectly(key);
+    if (most)
+        m_shownAgain = false;
+    if (!cached && !(most && again)) {
         if (most)
             m_paintedKey = key;
         painter.setClipRegion(event->region());
@@ -294,6 +301,12 @@ void AppBackground::paintEvent(QPaintEvent *event)
         painter.drawPixmap(
             r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
     });
+}
+
+void AppBackground::showEvent(QShowEvent *event)
+{
+    m_shownAgain = !m_paintedKey.isEmpty();
+    QWidget::showEvent(event);
 }
 
 void AppBackground::resizeEvent(QResizeEvent *event)

@@ -12,10 +12,11 @@
 /// screen's content sits on top and fills it.
 ///
 /// The first paint at a look (size, dark flag, scheme colours, image) draws directly, the plain
-/// look from a quarter-size copy of its soft layer. When most of that look is painted again, by
-/// this background or any other showing the same look (the home's tabs, pages at the window's
-/// size), it is kept in one pixmap they share, so a repaint is one copy. Small repaints draw
-/// directly until then. Frosted panels ask for the pixmap.
+/// look from a quarter-size copy of its soft layer. It is kept in one pixmap that every background
+/// of that look shares (the home's tabs, pages at the window's size), so a repaint is one copy:
+/// with an image once most of it is painted again, the plain look once a background is shown
+/// again after painting it (a tab or page returned to). Small repaints draw directly until then.
+/// Frosted panels ask for the pixmap.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
@@ -81,6 +83,7 @@ private:
     QPixmap m_cache;
     QString m_cacheKey;
     QString m_paintedKey; ///< the key this background last painted mostly, without the pixmap
+    bool m_shownAgain = false; ///< shown after a paint, not painted mostly since
     mutable QImage m_softLayer;
     mutable QString m_softLayerKey;
     quint64 m_generation = 0;

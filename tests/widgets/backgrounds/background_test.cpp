@@ -169,8 +169,8 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
     }
 }
 
-// A page's first frame skips the window-sized pixmap; it comes with the second paint at the same
-// look, in either look. Every way of painting shows one picture.
+// A page's first frame skips the window-sized pixmap; it comes with the page painted again once
+// it is returned to (shown again), in either look. Every way of painting shows one picture.
 TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchIt)
 {
     for (const bool withImage : { false, true }) {
@@ -179,10 +179,16 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
             withImage ? "file" : "none", withImage ? writeImage("first.png", QColor(200, 40, 90)) : QString());
         AppBackground background;
         background.resize(320, 240);
+        const auto returnedTo = [&] {
+            background.show();
+            const QImage shown = render(background);
+            background.hide();
+            return shown;
+        };
         const QImage direct = render(background);
         EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
-        const QImage second = render(background);
-        EXPECT_EQ(background.generation(), 1u) << "the second paint makes it";
+        const QImage second = returnedTo();
+        EXPECT_EQ(background.generation(), 1u) << "painted again on its return, it makes it";
         EXPECT_LE(testsupport::largestChannelDifference(direct, second), 2);
         render(background);
         EXPECT_EQ(background.generation(), 1u) << "later paints make no new pixmap";
@@ -194,19 +200,38 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
         background.resize(400, 240);
         const QImage wider = render(background);
         EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
-        render(background);
+        returnedTo();
         EXPECT_EQ(background.generation(), 2u);
         EXPECT_LE(testsupport::largestChannelDifference(wider, render(background)), 2);
 
         setDark(true);
         const QImage dark = render(background);
         EXPECT_EQ(background.generation(), 2u) << "so does a new theme";
-        EXPECT_LE(testsupport::largestChannelDifference(dark, render(background)), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(dark, returnedTo()), 2);
         EXPECT_EQ(background.generation(), 3u);
         EXPECT_LE(testsupport::largestChannelDifference(
                       dark, background.backgroundPixmap().toImage().convertToFormat(dark.format())),
             2);
         setDark(false);
+    }
+}
+
+// The plain look of a page that stays shown (the home at rest, repainted in full as its feeds
+// fail or its layout settles) is drawn directly each time: no window-sized pixmap is held for it.
+// The image look keeps its pixmap from the second paint, since scaling the picture costs more.
+TEST_F(BackgroundTest, APageThatStaysShownRepaintsItsPlainLookDirectly)
+{
+    for (const bool withImage : { false, true }) {
+        SCOPED_TRACE(withImage ? "image" : "gradient");
+        setBackgroundState(
+            withImage ? "file" : "none", withImage ? writeImage("stays.png", QColor(40, 90, 200)) : QString());
+        AppBackground background;
+        background.resize(320, 240);
+        background.show();
+        const QImage first = render(background);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(testsupport::largestChannelDifference(first, render(background)), 2);
+        EXPECT_EQ(background.generation(), withImage ? 1u : 0u);
     }
 }
 
@@ -219,14 +244,24 @@ TEST_F(BackgroundTest, BackgroundsOfOneLookShareOnePixmapThatFollowsTheTheme)
     for (AppBackground *b : { &first, &second })
         b->resize(300, 200);
     other.resize(310, 200);
-    render(first);
-    render(second);
-    const QImage light = render(first);
+    const auto returnedTo = [](AppBackground &b) {
+        b.hide();
+        b.show();
+        const QImage shown = render(b);
+        b.hide();
+        return shown;
+    };
+    for (AppBackground *b : { &first, &second, &other }) {
+        b->show();
+        render(*b);
+    }
+    EXPECT_EQ(first.generation() + second.generation(), 0u) << "first paints draw directly";
+    const QImage light = returnedTo(first);
     EXPECT_EQ(first.generation(), 1u);
+    render(second);
     EXPECT_EQ(second.generation(), 1u) << "the second background takes the first one's pixmap";
     EXPECT_EQ(second.backgroundPixmap().cacheKey(), first.backgroundPixmap().cacheKey());
-    render(other);
-    render(other);
+    returnedTo(other);
     EXPECT_NE(other.backgroundPixmap().cacheKey(), first.backgroundPixmap().cacheKey()) << "another size";
 
     setDark(true);
@@ -244,7 +279,7 @@ TEST_F(BackgroundTest, BackgroundsOfOneLookShareOnePixmapThatFollowsTheTheme)
 }
 
 // A hover or a shimmer repaints a strip of the page: drawn directly, those never make the
-// window-sized pixmap, however often they come; most of the page painted twice does.
+// window-sized pixmap, however often they come; most of the page painted on its return does.
 TEST_F(BackgroundTest, SmallRepaintsDrawDirectlyAndHoldNoPixmap)
 {
     setBackgroundState("none", {});
@@ -259,6 +294,7 @@ TEST_F(BackgroundTest, SmallRepaintsDrawDirectlyAndHoldNoPixmap)
     EXPECT_EQ(background.generation(), 0u);
     EXPECT_LE(
         testsupport::largestChannelDifference(whole.copy(20, 40, 120, 30), target.convertToFormat(whole.format())), 2);
+    background.show();
     render(background);
     EXPECT_EQ(background.generation(), 1u);
 }
