@@ -282,8 +282,7 @@ void AppBackground::paintEvent(QPaintEvent *event)
     for (const QRect &r : event->region())
         dirty += qint64(r.width()) * r.height();
     const bool most = dirty * 2 >= qint64(width()) * height();
-    const bool again
-        = m_look == Look::scaffold ? m_shownAgain && m_paintedKey == key : paintedDirectly(key);
+    const bool again = m_look == Look::scaffold ? m_shownAgain && m_paintedKey == key : paintedDirectly(key);
     if (most)
         m_shownAgain = false;
     if (!cached && !(most && again)) {
