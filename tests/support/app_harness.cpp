@@ -47,9 +47,13 @@ void forgetEndedLeftCalls()
 }
 } // namespace
 
+// No test reaches the real servers' host: a call a test did not point at a server of its own
+// (a splash's poster preload, a page's first fetch) fails on the loopback port at once, where a
+// lookup of the real host can take seconds on a loaded machine and outlive the test.
 AppHarness::AppHarness()
 {
     forgetEndedLeftCalls();
+    pointApiAtNothing();
 }
 
 // Besides undoing the steps, ends the calls still in flight within the test: no call of one test

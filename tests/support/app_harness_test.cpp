@@ -270,6 +270,27 @@ TEST(AppHarness, ACallThatOutlivesItsTestFailsThatTestOnlyNotEveryLaterOne)
     HttpUtils::instance().setConnectivityProbe({});
 }
 
+// A page's first fetch in a test that points at no server of its own (the splash's poster
+// preload) must not look up the real servers' host: on a loaded machine the lookup outlived the
+// test and failed it.
+TEST(AppHarness, ACallOfATestThatPointsAtNoServerGoesToTheLoopbackAndEndsWithTheTest)
+{
+    HarnessProbe probe;
+    probe.useFreshDataRoot();
+    fw::fireAndForget(
+        HttpUtils::instance().get<Json>(QStringLiteral("/api/marketing/posterLatest")), QStringLiteral("test"));
+    const QStringList sent = HttpUtils::instance().pendingRequestUrls().filter(QStringLiteral("posterLatest"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.first().startsWith(QLatin1String(testenv::unreachableBaseUrl))) << sent.first().toStdString();
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        probe.TearDown();
+    }
+    EXPECT_EQ(results.size(), 0) << "the call ended with its test";
+}
+
 TEST(AppHarness, ACallSentAsTheServicesCloseGoesToTheLoopbackAndEndsWithTheTest)
 {
     LogCapture log;
