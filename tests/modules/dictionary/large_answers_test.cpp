@@ -276,16 +276,23 @@ TEST_F(WordToolAnswersTest, ALongContentIsCachedAsItsValueWhenItsTextsHoldIt)
         // Twice: the cache still holds the content after the first pick.
         QStringList picked;
         for (int pick = 0; pick < 2; ++pick) {
+            // A line a worker logs reaches the log on the UI thread's next turn, so the two
+            // picks' alike failure lines may come one after the other: the repeat filter must
+            // not take the second for the first.
+            LogUtils::resetFilters();
             const std::optional<DictionaryData> entry
                 = runTask(dictionary.queryDictionaryByWord(QStringLiteral(u"книга")));
             picked << (entry ? entry->translation + QLatin1Char(' ')
                         + QString::number(entry->etymology.value_or(QString()).size())
                              : QStringLiteral("none"));
         }
+        const auto failureLines = [&] { return capture.countStartingWith(QStringLiteral(u"contentJson解析失败")); };
+        EXPECT_TRUE(testsupport::waitUntil([&] { return failureLines() >= 2 * c.parseFailures; }, 5000));
+        testsupport::spinEvents(0);
         fw::Clock::setInstance(&before);
         EXPECT_EQ(picked, QStringList({ c.expected, c.expected }));
         EXPECT_EQ(searches(), 0);
-        EXPECT_EQ(capture.countStartingWith(QStringLiteral(u"contentJson解析失败")), 2 * c.parseFailures);
+        EXPECT_EQ(failureLines(), 2 * c.parseFailures);
     }
     dictionary.clearCache();
 }
