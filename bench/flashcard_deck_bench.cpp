@@ -18,15 +18,15 @@ const QList<LearningWordData> &reviewWords()
         for (int i = 0; i < kWords; ++i) {
             LearningWordData w;
             // Every hundredth word lacks an id, as a broken record would.
-            w.wordId = i % 100 == 7 ? QString() : QStringLiteral("w%1").arg(i);
-            w.word = QStringLiteral("слово%1").arg(i);
-            w.translation = QStringLiteral("词%1").arg(i);
-            w.pronunciation = QStringLiteral("[slovo]");
-            w.partOfSpeech = QStringLiteral("n.");
-            w.explanation = QStringLiteral("说明");
+            w.setWordId(i % 100 == 7 ? QString() : QStringLiteral("w%1").arg(i));
+            w.setWord(QStringLiteral("слово%1").arg(i));
+            w.setTranslation(QStringLiteral("词%1").arg(i));
+            w.setPronunciation(QStringLiteral("[slovo]"));
+            w.setPartOfSpeech(QStringLiteral("n."));
+            w.setExplanation(QStringLiteral("说明"));
             if (i % 2 == 0) {
-                w.exampleSentence = QStringLiteral("Это слово %1.").arg(i);
-                w.exampleTranslation = QStringLiteral("这是词%1。").arg(i);
+                w.setExampleSentence(QStringLiteral("Это слово %1.").arg(i));
+                w.setExampleTranslation(QStringLiteral("这是词%1。").arg(i));
             }
             out.append(w);
         }

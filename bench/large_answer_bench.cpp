@@ -358,7 +358,7 @@ QString runLearningWords()
     HttpResponse<ApiResponse<LearningWordsResponse>> answer = testsupport::runTask(
         api.getLearningWords(QStringLiteral("b1"), QStringLiteral("traditional"), 20, false), 120000);
     const bool read = answer.data && answer.data->data && !answer.data->data->words.isEmpty();
-    return read ? answer.data->data->words.first().word : QString();
+    return read ? answer.data->data->words.first().word() : QString();
 }
 
 QString runDictionarySearch()

@@ -38,10 +38,10 @@ QString benchTranslation(int i)
 LearningWordData benchWord(int i, const QString &text)
 {
     LearningWordData w;
-    w.wordId = QString::number(i);
-    w.word = text;
-    w.translation = benchTranslation(i);
-    w.partOfSpeech = benchPartsOfSpeech().at(i % benchPartsOfSpeech().size());
+    w.setWordId(QString::number(i));
+    w.setWord(text);
+    w.setTranslation(benchTranslation(i));
+    w.setPartOfSpeech(benchPartsOfSpeech().at(i % benchPartsOfSpeech().size()));
     return w;
 }
 
@@ -51,12 +51,12 @@ void BM_PartOfSpeechDistractors10k(benchmark::State &state)
     for (int i = 0; i < 10000; ++i)
         candidates.append(benchWord(i, QStringLiteral("слово")));
     LearningWordData asked = benchWord(10001, QStringLiteral("дом"));
-    asked.translation = QStringLiteral("房子");
-    asked.partOfSpeech = QStringLiteral("名词");
+    asked.setTranslation(QStringLiteral("房子"));
+    asked.setPartOfSpeech(QStringLiteral("名词"));
     PartOfSpeechDistractorGenerator generator;
     for (auto _ : state) {
         generator.clearSessionDistractors();
-        const QStringList out = generator.generateDistractors(candidates, { asked.translation }, 3, asked);
+        const QStringList out = generator.generateDistractors(candidates, { asked.translation() }, 3, asked);
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetItemsProcessed(state.iterations() * candidates.size());

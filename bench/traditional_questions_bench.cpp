@@ -17,11 +17,11 @@ QList<LearningWordData> traditionalBenchWords(int n, bool withDistractors)
     words.reserve(n);
     for (int i = 0; i < n; ++i) {
         LearningWordData w;
-        w.wordId = QString::number(i);
-        w.word = QStringLiteral("слово") + QString::number(i);
-        w.translation = QStringLiteral("词") + QString::number(i);
-        w.partOfSpeech = QStringLiteral("名词");
-        w.setOptions({ LearningOption{ w.translation, true, QStringLiteral("词性: 名词"), std::nullopt } });
+        w.setWordId(QString::number(i));
+        w.setWord(QStringLiteral("слово") + QString::number(i));
+        w.setTranslation(QStringLiteral("词") + QString::number(i));
+        w.setPartOfSpeech(QStringLiteral("名词"));
+        w.setOptions({ LearningOption{ w.translation(), true, QStringLiteral("词性: 名词"), std::nullopt } });
         if (withDistractors)
             w.distractors = QStringList{ QStringLiteral("甲"), QStringLiteral("乙") };
         words.append(w);

@@ -2,6 +2,7 @@
 
 #include "base/json_elements.h"
 #include "base/outside_json.h"
+#include "base/packed_texts.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -275,13 +276,6 @@ void placeTexts(std::initializer_list<QString *> texts, QString &block, qsizetyp
 
 void packTexts(std::initializer_list<QString *> texts)
 {
-    // A block holds the texts of several records, so its header and the allocator's cost each a
-    // few bytes; small, since a text kept on its own keeps its whole block.
-    constexpr qsizetype kBlockUnits = 512;
-    // The block being filled on this thread. Its own reference keeps every text in it shared, so
-    // none grows in place over the room still to fill.
-    thread_local QString filling;
-    thread_local qsizetype filled = 0;
     qsizetype units = 0;
     int count = 0;
     for (const QString *text : texts) {
@@ -292,7 +286,7 @@ void packTexts(std::initializer_list<QString *> texts)
     }
     if (count == 0)
         return;
-    if (units > kBlockUnits / 4) {
+    if (units > textblock::kMostShared) {
         // Long texts: a block of the record's own (the block's terminator ends the last text).
         if (count < 2)
             return;
@@ -300,12 +294,8 @@ void packTexts(std::initializer_list<QString *> texts)
         placeTexts(texts, own, 0);
         return;
     }
-    if (filling.isNull() || filled + units > kBlockUnits) {
-        filling = QString(kBlockUnits, Qt::Uninitialized);
-        filled = 0;
-    }
-    placeTexts(texts, filling, filled);
-    filled += units;
+    const textblock::Room room = textblock::reserve(units);
+    placeTexts(texts, *room.block, room.offset);
 }
 
 QStringList textList(const Json &obj, const char *key)

@@ -32,6 +32,7 @@ file(GLOB zorvik_fuzz_records ${ZORVIK_FUZZ_APP_DIR}/base/bean/*.cpp ${ZORVIK_FU
      ${ZORVIK_FUZZ_APP_DIR}/base/api/model_factories.cpp ${ZORVIK_FUZZ_APP_DIR}/base/api/factory_guard.cpp
      ${ZORVIK_FUZZ_APP_DIR}/base/api/login_type.cpp)
 set(ZORVIK_FUZZ_DECODER_SOURCES ${ZORVIK_FUZZ_APP_DIR}/base/json.cpp ${ZORVIK_FUZZ_APP_DIR}/base/json_elements.cpp ${ZORVIK_FUZZ_APP_DIR}/base/outside_json.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/base/packed_texts.cpp
     ${ZORVIK_FUZZ_APP_DIR}/base/log_mask.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/clock.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/async.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/log_sink.cpp
     ${ZORVIK_FUZZ_DIR}/log_stub.cpp ${zorvik_fuzz_records})

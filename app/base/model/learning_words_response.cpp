@@ -108,16 +108,19 @@ LearningWordData LearningWordData::fromJson(const Json &json)
 {
     const Json &o = jsonread::object(json, "LearningWordData");
     LearningWordData w;
-    w.wordId = learningFirstText(o, "wordId", "id").value_or(QString());
-    w.word = learningStrictText(o, "word").value_or(QString());
-    w.translation = learningStrictText(o, "translation").value_or(QString());
-    w.pronunciation = jsonread::asText(o, "pronunciation");
-    w.partOfSpeech = jsonread::shared(jsonread::asText(o, "partOfSpeech"));
-    w.explanation = jsonread::asText(o, "explanation");
-    w.description = jsonread::asText(o, "description");
-    w.exampleSentence = jsonread::asText(o, "examples");
-    w.exampleTranslation = jsonread::asText(o, "exampleTranslation");
-    w.audioUrl = jsonread::member(o, "audioUrl") ? jsonread::asText(o, "audioUrl") : jsonread::asText(o, "imageUrl");
+    const auto optional = [](std::optional<QString> text) { return OptionalText(std::move(text)).value_or(QString()); };
+    std::array<QString, packedTextCount> texts;
+    texts[wordIdText] = learningFirstText(o, "wordId", "id").value_or(QString());
+    texts[wordText] = learningStrictText(o, "word").value_or(QString());
+    texts[translationText] = learningStrictText(o, "translation").value_or(QString());
+    texts[pronunciationText] = optional(jsonread::asText(o, "pronunciation"));
+    texts[explanationText] = optional(jsonread::asText(o, "explanation"));
+    texts[descriptionText] = optional(jsonread::asText(o, "description"));
+    texts[exampleSentenceText] = optional(jsonread::asText(o, "examples"));
+    texts[exampleTranslationText] = optional(jsonread::asText(o, "exampleTranslation"));
+    texts[audioUrlText]
+        = optional(jsonread::member(o, "audioUrl") ? jsonread::asText(o, "audioUrl") : jsonread::asText(o, "imageUrl"));
+    w.m_partOfSpeech = jsonread::shared(jsonread::asText(o, "partOfSpeech"));
     if (const Json *d = jsonread::member(o, "distractors")) {
         if (!d->is_array())
             throw JsonDecodeError(std::string("\"distractors\": expected an array, got ") + jsonTypeName(*d));
@@ -132,14 +135,13 @@ LearningWordData LearningWordData::fromJson(const Json &json)
         w.reviewCount = jsonread::as<qint64>(*v, "reviewCount");
     if (const Json *v = jsonread::member(o, "lastReviewTime")) {
         const QString text = jsonread::as<QString>(*v, "lastReviewTime");
-        w.lastReviewTime = jsonread::parseDateTime(text);
-        if (!w.lastReviewTime)
+        const std::optional<QDateTime> time = jsonread::parseDateTime(text);
+        if (!time || !time->isValid())
             throw JsonDecodeError("\"lastReviewTime\": not a date-time: " + toStdString(text));
+        w.m_lastReviewTime = *time;
     }
     w.m_correctOptionOnly = true;
-    jsonread::packTexts({ &w.wordId, &w.word, &w.translation, jsonread::packable(w.pronunciation),
-        jsonread::packable(w.explanation), jsonread::packable(w.description), jsonread::packable(w.exampleSentence),
-        jsonread::packable(w.exampleTranslation), jsonread::packable(w.audioUrl) });
+    w.m_texts = Texts(texts);
     return w;
 }
 
@@ -148,10 +150,10 @@ QList<LearningOption> LearningWordData::options() const
     if (!m_correctOptionOnly)
         return m_options.value_or({});
     LearningOption correct;
-    correct.text = translation;
+    correct.text = translation();
     correct.isCorrect = true;
-    if (partOfSpeech)
-        correct.explanation = jsonread::shared(QStringLiteral("词性: ") + *partOfSpeech);
+    if (m_partOfSpeech)
+        correct.explanation = jsonread::shared(QStringLiteral("词性: ") + *m_partOfSpeech);
     return { correct };
 }
 
@@ -168,20 +170,20 @@ Json LearningWordData::toJson() const
 {
     using namespace jsonwrite;
     Json o = Json::object();
-    o["id"] = text(wordId);
-    o["word"] = text(word);
-    o["translation"] = text(translation);
-    o["pronunciation"] = text(pronunciation);
-    o["partOfSpeech"] = text(partOfSpeech);
-    o["explanation"] = text(explanation);
-    o["description"] = text(description);
-    o["exampleSentence"] = text(exampleSentence);
-    o["exampleTranslation"] = text(exampleTranslation);
-    o["audioUrl"] = text(audioUrl);
+    o["id"] = text(wordId());
+    o["word"] = text(word());
+    o["translation"] = text(translation());
+    o["pronunciation"] = text(pronunciation());
+    o["partOfSpeech"] = text(m_partOfSpeech);
+    o["explanation"] = text(explanation());
+    o["description"] = text(description());
+    o["exampleSentence"] = text(exampleSentence());
+    o["exampleTranslation"] = text(exampleTranslation());
+    o["audioUrl"] = text(audioUrl());
     o["options"] = records(options());
     o["isLearned"] = isLearned;
     o["reviewCount"] = reviewCount;
-    o["lastReviewTime"] = dateTime(lastReviewTime);
+    o["lastReviewTime"] = dateTime(lastReviewTime());
     return o;
 }
 

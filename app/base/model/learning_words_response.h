@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/optional_box.h"
+#include "base/packed_texts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,25 +24,44 @@ struct LearningOption {
     bool operator==(const LearningOption &) const = default;
 };
 
-/// One word of a learning run; set at construction and not changed afterwards.
+/// One word of a learning run. Its texts are held packed (a word read from a large answer shares
+/// its characters with the words read beside it), so they are read and set through accessors;
+/// a text read out shares the word's characters, a text set never changes another word.
 struct LearningWordData {
-    QString wordId;
-    QString word;
-    QString translation;
-    OptionalText pronunciation;
-    OptionalText partOfSpeech;
-    OptionalText explanation;
-    OptionalText description;
+    QString wordId() const { return m_texts.text(wordIdText); }
+    QString word() const { return m_texts.text(wordText); }
+    QString translation() const { return m_texts.text(translationText); }
+    OptionalText pronunciation() const { return optional(pronunciationText); }
+    /// Shared with the other words of its value (few values are used).
+    const OptionalText &partOfSpeech() const { return m_partOfSpeech; }
+    OptionalText explanation() const { return optional(explanationText); }
+    OptionalText description() const { return optional(descriptionText); }
     /// Arrives under "examples", written back as "exampleSentence".
-    OptionalText exampleSentence;
-    OptionalText exampleTranslation;
+    OptionalText exampleSentence() const { return optional(exampleSentenceText); }
+    OptionalText exampleTranslation() const { return optional(exampleTranslationText); }
     /// "audioUrl", else "imageUrl".
-    OptionalText audioUrl;
+    OptionalText audioUrl() const { return optional(audioUrlText); }
+
+    void setWordId(QString text) { m_texts.set(wordIdText, std::move(text)); }
+    void setWord(QString text) { m_texts.set(wordText, std::move(text)); }
+    void setTranslation(QString text) { m_texts.set(translationText, std::move(text)); }
+    void setPronunciation(OptionalText text) { setOptional(pronunciationText, std::move(text)); }
+    void setPartOfSpeech(OptionalText text) { m_partOfSpeech = std::move(text); }
+    void setExplanation(OptionalText text) { setOptional(explanationText, std::move(text)); }
+    void setDescription(OptionalText text) { setOptional(descriptionText, std::move(text)); }
+    void setExampleSentence(OptionalText text) { setOptional(exampleSentenceText, std::move(text)); }
+    void setExampleTranslation(OptionalText text) { setOptional(exampleTranslationText, std::move(text)); }
+    void setAudioUrl(OptionalText text) { setOptional(audioUrlText, std::move(text)); }
+
     /// None when the server sent none (not an empty list); held apart, as most words have none.
     OptionalBox<QStringList> distractors;
     qint64 reviewCount = 0;
-    std::optional<QDateTime> lastReviewTime;
-    bool isLearned = false;
+    /// A valid time, or none.
+    std::optional<QDateTime> lastReviewTime() const
+    {
+        return m_lastReviewTime.isValid() ? std::optional<QDateTime>(m_lastReviewTime) : std::nullopt;
+    }
+    void setLastReviewTime(std::optional<QDateTime> time) { m_lastReviewTime = time ? *time : QDateTime(); }
 
     /// The answer options: those set, else for a word read from JSON the one correct option (the
     /// translation, explained by the part of speech), made when asked: a list kept per word would
@@ -57,8 +77,36 @@ struct LearningWordData {
     bool operator==(const LearningWordData &) const = default;
 
 private:
-    // Beside isLearned, in the room it leaves.
+    enum PackedText {
+        wordIdText,
+        wordText,
+        translationText,
+        pronunciationText,
+        explanationText,
+        descriptionText,
+        exampleSentenceText,
+        exampleTranslationText,
+        audioUrlText,
+        packedTextCount
+    };
+    OptionalText optional(PackedText i) const
+    {
+        return m_texts.isNull(i) ? OptionalText() : OptionalText(m_texts.text(i));
+    }
+    void setOptional(PackedText i, OptionalText text) { m_texts.set(i, text.value_or(QString())); }
+
+    // The flags sit in the room the texts' record leaves at its end.
+    using Texts = PackedTexts<packedTextCount, quint16(((1u << packedTextCount) - 1) & ~7u)>;
+    [[no_unique_address]] Texts m_texts;
+
+public:
+    bool isLearned = false;
+
+private:
     bool m_correctOptionOnly = false;
+    OptionalText m_partOfSpeech;
+    // Null for none: 8 bytes where std::optional takes 16.
+    QDateTime m_lastReviewTime;
     // Only a word made in code has options set: one read from JSON holds none.
     OptionalBox<QList<LearningOption>> m_options;
 };

@@ -76,7 +76,7 @@ QCoro::Task<> FlashcardController::slashCurrentWord()
         const int shown = currentIndex();
         flashcards.removeAt(removed);
         words.update([&](QList<LearningWordData> &list) {
-            list.removeIf([&](const LearningWordData &w) { return w.wordId == card->id; });
+            list.removeIf([&](const LearningWordData &w) { return w.wordId() == card->id; });
         });
         if (flashcards.isEmpty()) {
             isCompleted.set(true);

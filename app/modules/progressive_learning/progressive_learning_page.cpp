@@ -481,8 +481,8 @@ void ProgressiveLearningPage::_onFeedback()
         m_controller.isReviewMode() ? QStringLiteral("复习模式") : QStringLiteral("新学模式") });
     info.append({ QStringLiteral("学习阶段"), stageTitle(m_controller.currentStage()) });
     info.append({ QStringLiteral("词性"),
-        d.partOfSpeech && !d.partOfSpeech->isEmpty() ? *d.partOfSpeech : QStringLiteral("未知") });
-    WordFeedbackBottomSheet::show(d.word, QVariant(d.wordId), d.translation, d.pronunciation, info);
+        d.partOfSpeech() && !d.partOfSpeech()->isEmpty() ? *d.partOfSpeech() : QStringLiteral("未知") });
+    WordFeedbackBottomSheet::show(d.word(), QVariant(d.wordId()), d.translation(), d.pronunciation(), info);
 }
 
 void ProgressiveLearningPage::handleBackRequest()

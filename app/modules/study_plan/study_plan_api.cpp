@@ -35,13 +35,13 @@ TodayWordsPage readWordsPage(HttpResponse<ApiResponse<LearningWordsResponse>> re
 TodayWordDto TodayWordDto::fromLearningWord(const LearningWordData &word)
 {
     TodayWordDto dto;
-    dto.id = word.wordId;
-    dto.word = word.word;
-    dto.translation = word.translation;
-    dto.pronunciation = word.pronunciation.value_or(QString());
-    dto.exampleSentence = word.exampleSentence.value_or(QString());
-    dto.exampleTranslation = word.exampleTranslation.value_or(QString());
-    dto.partOfSpeech = word.partOfSpeech;
+    dto.id = word.wordId();
+    dto.word = word.word();
+    dto.translation = word.translation();
+    dto.pronunciation = word.pronunciation().value_or(QString());
+    dto.exampleSentence = word.exampleSentence().value_or(QString());
+    dto.exampleTranslation = word.exampleTranslation().value_or(QString());
+    dto.partOfSpeech = word.partOfSpeech();
     dto.distractors = word.distractors;
     return dto;
 }

@@ -176,10 +176,10 @@ QCoro::Task<> TraditionalLearningController::_preloadFirstFewWordsDuringLoading(
     const std::optional<double> rate = speech->rate();
     for (const LearningWordData &w : words) {
         fw::fireAndForget(
-            speech->preloadAudio(w.word, TraditionalLearningDataService::languageOf(w.word), std::nullopt, rate),
+            speech->preloadAudio(w.word(), TraditionalLearningDataService::languageOf(w.word()), std::nullopt, rate),
             QStringLiteral("TraditionalLearningController.preload"));
-        if (w.exampleSentence && !w.exampleSentence->isEmpty())
-            fw::fireAndForget(speech->preloadAudio(*w.exampleSentence, QStringLiteral("ru"), std::nullopt, rate),
+        if (w.exampleSentence() && !w.exampleSentence()->isEmpty())
+            fw::fireAndForget(speech->preloadAudio(*w.exampleSentence(), QStringLiteral("ru"), std::nullopt, rate),
                 QStringLiteral("TraditionalLearningController.preload"));
     }
 }

@@ -284,10 +284,10 @@ QCoro::Task<> TraditionalLearningController::playAudio()
 QCoro::Task<> TraditionalLearningController::playExampleAudio()
 {
     const std::optional<LearningWordData> w = m_dataService->getCurrentWordData(currentQuestionIndex.value());
-    if (!w || !w->exampleSentence || w->exampleSentence->isEmpty())
+    if (!w || !w->exampleSentence() || w->exampleSentence()->isEmpty())
         co_return;
     try {
-        QCoro::Task<> play = m_audioService->playExampleAudio(*w->exampleSentence);
+        QCoro::Task<> play = m_audioService->playExampleAudio(*w->exampleSentence());
         co_await std::move(play);
     } catch (const std::exception &e) {
         traditionalFlowLog(QStringLiteral("播放例句音频异常: ") + QString::fromUtf8(e.what()), LogLevel::error);
@@ -358,7 +358,7 @@ QCoro::Task<> TraditionalLearningController::slashCurrentWord()
         questions.removeAt(removed);
         // The question's own word entry, so questions and words stay aligned position by position.
         if (removed < m_dataService->learningWords.size()
-            && m_dataService->learningWords.value().at(removed).wordId == q.wordId)
+            && m_dataService->learningWords.value().at(removed).wordId() == q.wordId)
             m_dataService->learningWords.removeAt(removed);
         learningGoal = int(questions.size());
         if (questions.isEmpty()) {

@@ -19,7 +19,7 @@ QSet<QString> asSet(const QStringList &list)
 LearningWordData posWord(const QString &translation, std::optional<QString> pos)
 {
     LearningWordData w = word(translation, QStringLiteral("слово"), translation);
-    w.partOfSpeech = std::move(pos);
+    w.setPartOfSpeech(std::move(pos));
     return w;
 }
 

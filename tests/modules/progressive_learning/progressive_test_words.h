@@ -16,10 +16,10 @@ inline LearningWordData word(const QString &id, const QString &text, const QStri
     std::optional<QString> example = std::nullopt, std::optional<QStringList> distractors = std::nullopt)
 {
     LearningWordData w;
-    w.wordId = id;
-    w.word = text;
-    w.translation = translation;
-    w.exampleSentence = std::move(example);
+    w.setWordId(id);
+    w.setWord(text);
+    w.setTranslation(translation);
+    w.setExampleSentence(std::move(example));
     w.distractors = std::move(distractors);
     return w;
 }

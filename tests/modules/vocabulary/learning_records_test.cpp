@@ -8,6 +8,9 @@
 
 #include <malloc.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 Json parse(const char *text)
@@ -51,9 +54,9 @@ TEST(LearningWordData, ReadsFirstPresentKeysAndBuildsTheOneCorrectOption)
     const LearningWordData w = LearningWordData::fromJson(parse(R"({"wordId": null, "id": "7", "word": "дом",
         "translation": "房子", "partOfSpeech": "名词", "examples": "Мой дом.", "imageUrl": "u.mp3",
         "distractors": [], "isLearned": true, "reviewCount": 3, "lastReviewTime": "2024-05-01T10:00:00"})"));
-    EXPECT_EQ(w.wordId, QStringLiteral("7")) << "null counts as missing";
-    EXPECT_EQ(w.exampleSentence, QStringLiteral("Мой дом."));
-    EXPECT_EQ(w.audioUrl, QStringLiteral("u.mp3"));
+    EXPECT_EQ(w.wordId(), QStringLiteral("7")) << "null counts as missing";
+    EXPECT_EQ(w.exampleSentence(), QStringLiteral("Мой дом."));
+    EXPECT_EQ(w.audioUrl(), QStringLiteral("u.mp3"));
     ASSERT_TRUE(w.distractors.has_value());
     EXPECT_TRUE(w.distractors->isEmpty()) << "an empty array is an empty list, not none";
     EXPECT_TRUE(w.isLearned);
@@ -126,7 +129,7 @@ TEST(LearningWordsResponse, ListShapesCountsAndBadInput)
         EXPECT_EQ(r.reviewCount, c.review) << c.name;
         EXPECT_DOUBLE_EQ(r.progressPercentage, c.progress) << c.name;
     }
-    EXPECT_EQ(LearningWordsResponse::fromJson(parse(R"({"words": [{"wordId": 3}, {"id": "b"}]})")).words[0].wordId,
+    EXPECT_EQ(LearningWordsResponse::fromJson(parse(R"({"words": [{"wordId": 3}, {"id": "b"}]})")).words[0].wordId(),
         QStringLiteral("b"));
 }
 
@@ -138,7 +141,7 @@ TEST(LearningWordsResponse, FiveThousandWordsParseInOrderWithShortLogLines)
     const Json data{ { "words", words } };
     const LearningWordsResponse r = LearningWordsResponse::fromJson(data);
     ASSERT_EQ(r.words.size(), 5000);
-    EXPECT_EQ(r.words.last().wordId, QStringLiteral("4999"));
+    EXPECT_EQ(r.words.last().wordId(), QStringLiteral("4999"));
     EXPECT_LT(learningLogExcerpt(data).size(), 400) << "a whole list never goes into one log line";
 }
 
@@ -164,11 +167,11 @@ TEST(LearningWordsResponse, ASinkTakesTheWordsTheListWouldHoldAndNoMore)
             taken.clear();
             ++begun;
         };
-        sink.take = [&](LearningWordData &&word) { taken << word.wordId; };
+        sink.take = [&](LearningWordData &&word) { taken << word.wordId(); };
         const LearningWordsResponse sunk = LearningWordsResponse::fromJson(parse(shape), sink);
         QStringList kept;
         for (const LearningWordData &word : whole.words)
-            kept << word.wordId;
+            kept << word.wordId();
         EXPECT_EQ(taken, kept);
         EXPECT_TRUE(sunk.words.isEmpty());
         EXPECT_EQ(sunk.totalCount, whole.totalCount);
@@ -185,18 +188,18 @@ TEST(LearningWordsResponse, WordsShareTheirTextsOfFewValues)
     ASSERT_EQ(r.words.size(), 2);
     const LearningWordData &a = r.words[0];
     const LearningWordData &b = r.words[1];
-    EXPECT_EQ(*b.partOfSpeech, QStringLiteral(u"существительное"));
-    EXPECT_EQ(a.partOfSpeech->constData(), b.partOfSpeech->constData());
+    EXPECT_EQ(*b.partOfSpeech(), QStringLiteral(u"существительное"));
+    EXPECT_EQ(a.partOfSpeech()->constData(), b.partOfSpeech()->constData());
     ASSERT_EQ(b.options().size(), 1);
     EXPECT_EQ(*b.options()[0].explanation, QStringLiteral(u"词性: существительное"));
     EXPECT_EQ(a.options()[0].explanation->constData(), b.options()[0].explanation->constData());
-    EXPECT_NE(a.word.constData(), b.word.constData());
+    EXPECT_NE(a.word().constData(), b.word().constData());
 }
 
 TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
 {
     LearningWordData made;
-    made.translation = QStringLiteral("房子");
+    made.setTranslation(QStringLiteral("房子"));
     EXPECT_TRUE(made.options().isEmpty()) << "a word made in code has the options it is given";
 
     LearningWordData read = LearningWordData::fromJson(parse(R"({"word": "дом", "translation": "房子"})"));
@@ -212,9 +215,9 @@ TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
 
 TEST(LearningWordData, TellsAnEmptyTextFromNoneInTheRoomOfAString)
 {
-    // A large answer holds one record per word: each optional text takes a string's room, and
-    // still reads and writes "" and null apart.
-    EXPECT_LE(sizeof(LearningWordData), 288u);
+    // A large answer holds one record per word: its texts take a reference to their block and a
+    // place each, and still read and write "" and null apart.
+    EXPECT_LE(sizeof(LearningWordData), 112u);
     const char *keys[] = { "pronunciation", "partOfSpeech", "explanation", "description", "exampleTranslation",
         "audioUrl" };
     for (const char *key : keys) {
@@ -228,13 +231,91 @@ TEST(LearningWordData, TellsAnEmptyTextFromNoneInTheRoomOfAString)
         }
     }
     const LearningWordData empty = LearningWordData::fromJson(parse(R"({"examples": "", "partOfSpeech": ""})"));
-    EXPECT_EQ(empty.exampleSentence, QString());
+    EXPECT_EQ(empty.exampleSentence(), QString());
     EXPECT_EQ(empty.toJson()["exampleSentence"], "");
     EXPECT_EQ(empty.options().first().explanation, QStringLiteral("词性: ")) << "an empty part of speech explains";
     const LearningWordData none = LearningWordData::fromJson(parse(R"({"id": "1"})"));
-    EXPECT_FALSE(none.exampleSentence.has_value());
+    EXPECT_FALSE(none.exampleSentence().has_value());
     EXPECT_FALSE(none.options().first().explanation.has_value());
     EXPECT_NE(empty, none);
+}
+
+TEST(LearningWordData, AWordKeepsItsTextsWhenTheWordsBesideItGoAndASetTextChangesNoOther)
+{
+    auto answer = std::make_unique<LearningWordsResponse>(LearningWordsResponse::fromJson(parse(R"({"words": [
+        {"id": "1", "word": "дом", "translation": "房子", "pronunciation": "дом", "examples": "Мой дом."},
+        {"id": "2", "word": "кот", "translation": "猫", "description": "", "exampleTranslation": "这是猫。"},
+        {"id": "3", "word": "сок", "translation": "果汁", "audioUrl": "s.mp3"}]})")));
+    ASSERT_EQ(answer->words.size(), 3);
+    LearningWordData kept = answer->words[1];
+    const QString word = answer->words[2].word();
+    answer.reset();
+    // Characters freed too early are written over here.
+    std::vector<QString> fill;
+    for (int i = 0; i < 4000; ++i)
+        fill.push_back(QString(i % 100 + 1, QLatin1Char('#')));
+    EXPECT_EQ(kept.wordId(), QStringLiteral("2"));
+    EXPECT_EQ(kept.word(), QStringLiteral(u"кот"));
+    EXPECT_EQ(kept.translation(), QStringLiteral(u"猫"));
+    EXPECT_EQ(kept.description(), QStringLiteral(""));
+    EXPECT_FALSE(kept.explanation().has_value());
+    EXPECT_EQ(kept.exampleTranslation(), QStringLiteral(u"这是猫。"));
+    EXPECT_EQ(word, QStringLiteral(u"сок"));
+
+    const LearningWordsResponse two = LearningWordsResponse::fromJson(parse(R"({"words": [
+        {"id": "1", "word": "дом", "translation": "房子"}, {"id": "2", "word": "кот", "translation": "猫"}]})"));
+    LearningWordData changed = two.words[0];
+    changed.setWord(QStringLiteral(u"большой дом"));
+    changed.setPronunciation(QStringLiteral(""));
+    changed.setTranslation(QString());
+    EXPECT_EQ(changed.word(), QStringLiteral(u"большой дом"));
+    EXPECT_EQ(changed.pronunciation(), QStringLiteral(""));
+    EXPECT_EQ(changed.wordId(), QStringLiteral("1"));
+    EXPECT_EQ(two.words[0].word(), QStringLiteral(u"дом"));
+    EXPECT_EQ(two.words[0].translation(), QStringLiteral(u"房子"));
+    EXPECT_FALSE(two.words[0].pronunciation().has_value());
+    EXPECT_EQ(two.words[1].wordId(), QStringLiteral("2"));
+    EXPECT_EQ(two.words[1].word(), QStringLiteral(u"кот"));
+    EXPECT_NE(changed, two.words[0]);
+}
+
+TEST(LearningWordData, TextsSetInCodeReadAndWriteAsTheyWereSet)
+{
+    struct Case {
+        const char *key;
+        void (LearningWordData::*set)(OptionalText);
+        OptionalText (LearningWordData::*get)() const;
+    };
+    const Case cases[] = {
+        { "pronunciation", &LearningWordData::setPronunciation, &LearningWordData::pronunciation },
+        { "explanation", &LearningWordData::setExplanation, &LearningWordData::explanation },
+        { "description", &LearningWordData::setDescription, &LearningWordData::description },
+        { "exampleSentence", &LearningWordData::setExampleSentence, &LearningWordData::exampleSentence },
+        { "exampleTranslation", &LearningWordData::setExampleTranslation, &LearningWordData::exampleTranslation },
+        { "audioUrl", &LearningWordData::setAudioUrl, &LearningWordData::audioUrl },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const OptionalText &value :
+            { OptionalText(), OptionalText(QStringLiteral("")), OptionalText(QString(200, QLatin1Char('t'))) }) {
+            LearningWordData w;
+            w.setWordId(QStringLiteral("7"));
+            (w.*c.set)(value);
+            w.setWord(QStringLiteral(u"слово"));
+            EXPECT_EQ((w.*c.get)(), value);
+            EXPECT_EQ(w.toJson()[c.key], value ? Json(toStdString(*value)) : Json());
+            EXPECT_EQ(w.wordId(), QStringLiteral("7"));
+            EXPECT_EQ(w.word(), QStringLiteral(u"слово"));
+        }
+    }
+    LearningWordData dated;
+    EXPECT_FALSE(dated.lastReviewTime().has_value());
+    const QDateTime at(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    dated.setLastReviewTime(at);
+    EXPECT_EQ(dated.lastReviewTime(), at);
+    EXPECT_EQ(LearningWordData::fromJson(dated.toJson()).lastReviewTime(), at);
+    dated.setLastReviewTime(std::nullopt);
+    EXPECT_TRUE(dated.toJson()["lastReviewTime"].is_null());
 }
 
 TEST(LearningWordsResponse, TheWordsOfALargeAnswerHoldLittleBesideTheirRecords)
@@ -260,7 +341,7 @@ TEST(LearningWordsResponse, TheWordsOfALargeAnswerHoldLittleBesideTheirRecords)
     const LearningWordsResponse r = LearningWordsResponse::fromJson(data);
     const std::size_t held = inUse() - before;
     ASSERT_EQ(r.words.size(), count);
-    EXPECT_EQ(r.words.last().exampleTranslation, QStringLiteral(u"这是词。"));
+    EXPECT_EQ(r.words.last().exampleTranslation(), QStringLiteral(u"这是词。"));
     EXPECT_EQ(r.words.last().options().first().explanation, QStringLiteral("词性: noun"));
     const std::size_t perWord = (held - std::size_t(r.words.capacity()) * sizeof(LearningWordData)) / count;
     EXPECT_LE(perWord, 104u) << perWord << " bytes a word beside the list";

@@ -12,17 +12,17 @@ Json flashcardOptionalText(const std::optional<QString> &text)
 FlashcardData FlashcardData::fromWord(const LearningWordData &w, bool isSentenceMode, int position, int count)
 {
     FlashcardData card;
-    card.id = w.wordId;
+    card.id = w.wordId();
     // The sentence and its translation replace the word and its translation independently.
-    card.word = isSentenceMode && w.exampleSentence ? *w.exampleSentence : w.word;
-    card.sentence = isSentenceMode ? w.exampleSentence : std::nullopt;
-    card.translation = isSentenceMode && w.exampleTranslation ? *w.exampleTranslation : w.translation;
-    card.pronunciation = w.pronunciation;
-    card.partOfSpeech = w.partOfSpeech;
-    card.exampleSentence = w.exampleSentence;
-    card.exampleTranslation = w.exampleTranslation;
-    card.note = w.explanation;
-    card.description = w.description;
+    card.word = isSentenceMode && w.exampleSentence() ? *w.exampleSentence() : w.word();
+    card.sentence = isSentenceMode ? std::optional<QString>(w.exampleSentence()) : std::nullopt;
+    card.translation = isSentenceMode && w.exampleTranslation() ? *w.exampleTranslation() : w.translation();
+    card.pronunciation = w.pronunciation();
+    card.partOfSpeech = w.partOfSpeech();
+    card.exampleSentence = w.exampleSentence();
+    card.exampleTranslation = w.exampleTranslation();
+    card.note = w.explanation();
+    card.description = w.description();
     card.progressLabel = QString::number(position) + QLatin1Char('/') + QString::number(count);
     card.isMastered = w.isLearned;
     card.reviewCount = w.reviewCount;
@@ -58,7 +58,7 @@ FlashcardConversion convertWordsToFlashcards(const QList<LearningWordData> &word
     out.cards.reserve(count);
     for (int i = 0; i < count; ++i) {
         const LearningWordData &w = words.at(i);
-        if (w.wordId.isEmpty() || w.word.isEmpty()) {
+        if (w.wordId().isEmpty() || w.word().isEmpty()) {
             ++out.skipped;
             continue;
         }

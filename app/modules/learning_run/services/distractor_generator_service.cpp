@@ -27,7 +27,8 @@ QStringList DistractorGeneratorService::generateDistractors(const QSet<QString> 
     const QStringList &candidateTranslations, int count, const LearningWordData &word) const
 {
     distractorLog(QStringLiteral("========== 开始生成干扰项 =========="));
-    distractorLog(QStringLiteral("单词: ") + word.word + QStringLiteral(", 需要干扰项数量: ") + QString::number(count));
+    distractorLog(
+        QStringLiteral("单词: ") + word.word() + QStringLiteral(", 需要干扰项数量: ") + QString::number(count));
     if (candidateTranslations.isEmpty()) {
         distractorLog(QStringLiteral("未提供词书翻译列表，无法生成干扰项"));
         return {};
@@ -35,7 +36,7 @@ QStringList DistractorGeneratorService::generateDistractors(const QSet<QString> 
     QSet<QString> excludedForms;
     for (const QString &text : excluded)
         excludedForms.insert(distractorComparisonForm(text));
-    const QString answerForm = distractorComparisonForm(word.translation);
+    const QString answerForm = distractorComparisonForm(word.translation());
 
     QStringList chosen;
     QSet<QString> chosenForms;

@@ -136,9 +136,9 @@ void PartOfSpeechDistractorGenerator::registerUsedDistractors(const QStringList 
 QStringList PartOfSpeechDistractorGenerator::generateDistractors(
     const QList<LearningWordData> &candidates, const QSet<QString> &excluded, int count, const LearningWordData &word)
 {
-    const QString answer = word.translation;
+    const QString answer = word.translation();
     const QString answerLower = answer.toLower();
-    const QString pos = word.partOfSpeech.value_or(QString()).toLower();
+    const QString pos = word.partOfSpeech().value_or(QString()).toLower();
     const bool hasPos = !pos.isEmpty();
     const int length = int(answer.size());
 
@@ -162,11 +162,11 @@ QStringList PartOfSpeechDistractorGenerator::generateDistractors(
         posDistractorLog(QStringLiteral(" 为\"") + answer + QStringLiteral("\"(词性:") + pos
             + QStringLiteral(")从学习单词列表中生成干扰项"));
     for (const LearningWordData &candidate : candidates) {
-        const QString &t = candidate.translation;
+        const QString t = candidate.translation();
         if (t.isEmpty() || t == answer || t.toLower() == answerLower)
             continue;
         if (hasPos) {
-            if (!candidate.partOfSpeech || !_isSamePartOfSpeech(pos, candidate.partOfSpeech->toLower()))
+            if (!candidate.partOfSpeech() || !_isSamePartOfSpeech(pos, candidate.partOfSpeech()->toLower()))
                 continue;
         }
         if (seen.contains(t))
@@ -214,7 +214,7 @@ QStringList PartOfSpeechDistractorGenerator::generateDistractors(
     }
 
     if (hasPos && result.size() < count)
-        posDistractorLog(QStringLiteral(" 警告：无法找到足够的同词性干扰项 (") + word.partOfSpeech.value_or(QString())
+        posDistractorLog(QStringLiteral(" 警告：无法找到足够的同词性干扰项 (") + word.partOfSpeech().value_or(QString())
             + QStringLiteral(")，已找到 ") + QString::number(result.size()) + QStringLiteral(" 个，需要 ")
             + QString::number(count) + QStringLiteral(" 个"));
 

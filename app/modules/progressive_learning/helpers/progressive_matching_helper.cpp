@@ -76,7 +76,7 @@ void ProgressiveMatchingHelper::prepareGame(ProgressiveLearningGroup &group)
         }
         auto game = std::make_shared<MatchingGameData>();
         for (const ProgressiveWordPtr &w : words)
-            game->pairs.append({ w->text(), w->wordData->translation });
+            game->pairs.append({ w->text(), w->wordData->translation() });
         for (int i = 0; i < words.size(); ++i) {
             game->rerororOrder.append(i);
             game->chineseOrder.append(i);

@@ -37,8 +37,8 @@ struct ProgressiveLearningWord {
     /// A new word with the same data and `changes` applied.
     ProgressiveWordPtr copyWith(const Changes &changes) const;
 
-    const QString &wordId() const { return wordData->wordId; }
-    const QString &text() const { return wordData->word; }
+    QString wordId() const { return wordData->wordId(); }
+    QString text() const { return wordData->word(); }
     /// Rated, or judged on multiple choice, spelling or matching: what makes a word worth saving.
     bool hasInteraction() const { return userChoice || multipleChoiceCorrect || spellingCorrect || matchingCorrect; }
 };

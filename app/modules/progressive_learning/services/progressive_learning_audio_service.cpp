@@ -18,7 +18,7 @@ const QString kProgressiveAudioRu = QStringLiteral("ru");
 
 QString progressiveAudioExample(const LearningWordData &word)
 {
-    return word.exampleSentence.value_or(QString());
+    return word.exampleSentence().value_or(QString());
 }
 
 // Each preload runs on its own; a failure only reaches the log.
@@ -76,7 +76,7 @@ QString ProgressiveLearningAudioService::languageOf(const QString &text)
 
 QString ProgressiveLearningAudioService::wordKey(const LearningWordData &word)
 {
-    return word.word + QLatin1Char('_') + languageOf(word.word);
+    return word.word() + QLatin1Char('_') + languageOf(word.word());
 }
 
 QString ProgressiveLearningAudioService::exampleKey(const LearningWordData &word)
@@ -102,8 +102,8 @@ void ProgressiveLearningAudioService::preloadHeadWordsDuringLoading(const QList<
         progressiveAudioLog(QStringLiteral("后台预加载前 ") + QString::number(head.size())
             + QStringLiteral(" 个单词的音频（不阻塞加载）"));
         for (const LearningWordData &word : head) {
-            if (!word.word.isEmpty())
-                fw::fireAndForget(progressiveAudioPreload(speech, word.word, languageOf(word.word), rate),
+            if (!word.word().isEmpty())
+                fw::fireAndForget(progressiveAudioPreload(speech, word.word(), languageOf(word.word()), rate),
                     QStringLiteral("ProgressiveLearningAudioService.preloadHead"));
             const QString example = progressiveAudioExample(word);
             if (!example.isEmpty())
@@ -122,8 +122,8 @@ void ProgressiveLearningAudioService::preloadCurrentGroupAudios(const Progressiv
     QList<QPair<QString, QString>> requests;
     for (const ProgressiveWordPtr &word : group.words) {
         requests.append({ word->text(), languageOf(word->text()) });
-        if (word->wordData->exampleSentence)
-            requests.append({ *word->wordData->exampleSentence, kProgressiveAudioRu });
+        if (word->wordData->exampleSentence())
+            requests.append({ *word->wordData->exampleSentence(), kProgressiveAudioRu });
     }
     if (requests.isEmpty())
         return;

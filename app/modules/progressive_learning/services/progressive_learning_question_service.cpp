@@ -179,9 +179,9 @@ MultipleChoiceQuestionPtr ProgressiveLearningQuestionService::prepareMultipleCho
 {
     try {
         const LearningWordData &data = *word->wordData;
-        const QString &translation = data.translation;
+        const QString translation = data.translation();
         progressiveQuestionLog(
-            QStringLiteral("准备四选一题目，单词: ") + data.word + QStringLiteral(", 翻译: ") + translation);
+            QStringLiteral("准备四选一题目，单词: ") + data.word() + QStringLiteral(", 翻译: ") + translation);
         if (translation.isEmpty()) {
             progressiveQuestionLog(QStringLiteral("准备四选一题目失败：翻译为空"));
             return nullptr;
@@ -206,10 +206,10 @@ MultipleChoiceQuestionPtr ProgressiveLearningQuestionService::prepareMultipleCho
                 if (!group)
                     continue;
                 for (const ProgressiveWordPtr &other : group->words) {
-                    if (other->text() == data.word)
+                    if (other->text() == data.word())
                         continue;
-                    if (!other->wordData->translation.trimmed().isEmpty())
-                        candidates.append(other->wordData->translation);
+                    if (!other->wordData->translation().trimmed().isEmpty())
+                        candidates.append(other->wordData->translation());
                 }
             }
             progressiveQuestionLog(QStringLiteral("数据库干扰项不足(") + QString::number(distractors.size())
@@ -279,7 +279,7 @@ SentenceQuestionPtr ProgressiveLearningQuestionService::prepareSentenceReconstru
     const ProgressiveWordPtr &word) const
 {
     try {
-        const QString sentence = word->wordData->exampleSentence.value_or(QString());
+        const QString sentence = word->wordData->exampleSentence().value_or(QString());
         if (sentence.isEmpty()) {
             progressiveQuestionLog(QStringLiteral("例句为空，跳过例句重组"));
             return nullptr;

@@ -163,7 +163,7 @@ QWidget *ReviewWrongStage::buildContent(bool)
         return _buildEmptyState();
     const bool dark = DesignTokens::isDark();
     const LearningWordData &data = *word->wordData;
-    const QString text = data.word;
+    const QString text = data.word();
     const bool reroror = WordDetailStageContent::isRerororText(text);
     QPointer<ReviewWrongStage> self = this;
     const auto say = [self](const QString &what) {
@@ -186,12 +186,12 @@ QWidget *ReviewWrongStage::buildContent(bool)
     auto *meaningColumn = new QVBoxLayout(meaning);
     meaningColumn->setContentsMargins(0, 0, 0, 0);
     meaningColumn->setSpacing(8);
-    if (data.partOfSpeech && !data.partOfSpeech->isEmpty()) {
-        QLabel *pos = reviewStageLabel(*data.partOfSpeech, 12, QFont::DemiBold, DesignTokens::primary());
+    if (data.partOfSpeech() && !data.partOfSpeech()->isEmpty()) {
+        QLabel *pos = reviewStageLabel(*data.partOfSpeech(), 12, QFont::DemiBold, DesignTokens::primary());
         pos->setObjectName(QStringLiteral("partOfSpeech"));
         meaningColumn->addWidget(pos);
     }
-    QLabel *translation = reviewStageLabel(data.translation, 22, QFont::Bold, DesignTokens::mainText(dark));
+    QLabel *translation = reviewStageLabel(data.translation(), 22, QFont::Bold, DesignTokens::mainText(dark));
     translation->setObjectName(QStringLiteral("reviewTranslation"));
     meaningColumn->addWidget(translation);
     column->addWidget(_buildInfoCard(meaning, Icons::translate, dark, QStringLiteral("释义")));
@@ -200,24 +200,25 @@ QWidget *ReviewWrongStage::buildContent(bool)
         column->addWidget(ipaCard);
         column->addWidget(new WordFollowReadingWidget(text, QStringLiteral("ru"), say(text)));
     }
-    column->addWidget(WordDetailStageContent::_buildPronunciationSharingWidget(data.wordId, text));
+    column->addWidget(WordDetailStageContent::_buildPronunciationSharingWidget(data.wordId(), text));
     if (reroror)
-        column->addWidget(new CaseRelationSimpleWidget(text, data.partOfSpeech));
-    if (data.exampleSentence) {
+        column->addWidget(new CaseRelationSimpleWidget(text, data.partOfSpeech()));
+    if (data.exampleSentence()) {
         auto *example = new QWidget;
         auto *exampleColumn = new QVBoxLayout(example);
         exampleColumn->setContentsMargins(0, 0, 0, 0);
         exampleColumn->setSpacing(6);
-        QLabel *sentence = reviewStageLabel(*data.exampleSentence, 16, QFont::Normal, DesignTokens::mainText(dark));
+        QLabel *sentence = reviewStageLabel(*data.exampleSentence(), 16, QFont::Normal, DesignTokens::mainText(dark));
         sentence->setObjectName(QStringLiteral("exampleSentence"));
         exampleColumn->addWidget(sentence);
-        if (data.exampleTranslation) {
-            QLabel *t = reviewStageLabel(*data.exampleTranslation, 13, QFont::Normal, ProgressiveStagePalette::grey());
+        if (data.exampleTranslation()) {
+            QLabel *t
+                = reviewStageLabel(*data.exampleTranslation(), 13, QFont::Normal, ProgressiveStagePalette::grey());
             t->setObjectName(QStringLiteral("exampleTranslation"));
             exampleColumn->addWidget(t);
         }
         column->addWidget(_buildInfoCard(example, Icons::format_quote, dark, QStringLiteral("例句"),
-            simplePlayButton(say(*data.exampleSentence), DesignTokens::primary())));
+            simplePlayButton(say(*data.exampleSentence()), DesignTokens::primary())));
     }
     if (reroror && WordDetailStageContent::_isMorphologyAnalysisEnabled()) {
         auto *morphology = new DeclensionWidget(text);

@@ -446,8 +446,9 @@ QWidget *SentenceReconstructionStage::buildContent(bool)
 QWidget *SentenceReconstructionStage::_buildInstructionCard(bool isDark)
 {
     const SentenceQuestionPtr question = controller().sentenceQuestion();
-    const std::optional<QString> translation
-        = question && question->word ? question->word->wordData->exampleTranslation : std::nullopt;
+    const std::optional<QString> translation = question && question->word
+        ? std::optional<QString>(question->word->wordData->exampleTranslation())
+        : std::nullopt;
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("instructionCard"));
     card->setAttribute(Qt::WA_StyledBackground);

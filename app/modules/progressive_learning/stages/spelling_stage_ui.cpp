@@ -146,7 +146,7 @@ QWidget *SpellingStage::buildContent(bool)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 100);
     column->setSpacing(20);
-    column->addWidget(_buildSpellingQuestion(word->wordData->translation, m_word, dark));
+    column->addWidget(_buildSpellingQuestion(word->wordData->translation(), m_word, dark));
     if (_useKeyboardInput) {
         column->addWidget(_buildKeyboardInputArea(m_word, dark));
     } else {

@@ -49,16 +49,16 @@ QLabel *wordDetailLabel(const QString &text, qreal px, int weight, const QColor 
 class TranslationCardWidget : public QWidget {
 public:
     TranslationCardWidget(const LearningWordData &data, bool dark, bool hide)
-        : m_translation(data.translation), m_isTranslationVisible(!hide)
+        : m_translation(data.translation()), m_isTranslationVisible(!hide)
     {
-        setObjectName(QStringLiteral("translation_") + data.wordId);
+        setObjectName(QStringLiteral("translation_") + data.wordId());
         setCursor(Qt::PointingHandCursor);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
         QWidget *chip = nullptr;
-        if (data.partOfSpeech && !data.partOfSpeech->isEmpty()) {
-            auto *pos = wordDetailLabel(*data.partOfSpeech, 12, QFont::DemiBold, DesignTokens::primary());
+        if (data.partOfSpeech() && !data.partOfSpeech()->isEmpty()) {
+            auto *pos = wordDetailLabel(*data.partOfSpeech(), 12, QFont::DemiBold, DesignTokens::primary());
             pos->setObjectName(QStringLiteral("partOfSpeech"));
             pos->setWordWrap(false);
             pos->setContentsMargins(8, 2, 8, 2);
@@ -133,10 +133,10 @@ QString WordDetailStageContent::speakingLanguage(const QString &text)
 
 std::optional<QString> WordDetailStageContent::explanationText(const LearningWordData &data)
 {
-    if (data.description && !data.description->isEmpty())
-        return data.description;
-    if (data.explanation && !data.explanation->isEmpty())
-        return data.explanation;
+    if (data.description() && !data.description()->isEmpty())
+        return data.description();
+    if (data.explanation() && !data.explanation()->isEmpty())
+        return data.explanation();
     return std::nullopt;
 }
 
@@ -162,7 +162,7 @@ QWidget *WordDetailStageContent::withFavoriteButton(QWidget *content, const Lear
     auto *grid = new QGridLayout(holder);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(content, 0, 0);
-    auto *favourite = new FavoriteWordButton(data.wordId, data.translation, QStringLiteral("渐进式学习"), 36);
+    auto *favourite = new FavoriteWordButton(data.wordId(), data.translation(), QStringLiteral("渐进式学习"), 36);
     favourite->setObjectName(QStringLiteral("favoriteButton"));
     grid->addWidget(favourite, 0, 0, Qt::AlignTop | Qt::AlignRight);
     grid->setAlignment(favourite, Qt::AlignTop | Qt::AlignRight);
@@ -179,7 +179,7 @@ QWidget *WordDetailStageContent::buildWordContent(
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const QString text = data.word;
+    const QString text = data.word();
     QPointer<const ProgressiveStageScreen> self = &screen;
     column->addWidget(WordDetailStageWidgets::buildWordHeader(
         dark,
@@ -208,28 +208,28 @@ QWidget *WordDetailStageContent::_buildInfoCards(
     auto *column = new QVBoxLayout(cards);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const bool reroror = isRerororText(data.word);
+    const bool reroror = isRerororText(data.word());
     column->addWidget(_buildTranslationCard(data, dark));
     if (reroror)
-        column->addWidget(_buildIpaCard(data.word, dark));
+        column->addWidget(_buildIpaCard(data.word(), dark));
     QPointer<const ProgressiveStageScreen> self = &screen;
-    const QString text = data.word;
+    const QString text = data.word();
     if (reroror) {
         column->addWidget(new WordFollowReadingWidget(text, QStringLiteral("ru"), [self, text] {
             if (self)
                 self->speak(text, speakingLanguage(text));
         }));
     }
-    column->addWidget(_buildPronunciationSharingWidget(data.wordId, data.word));
+    column->addWidget(_buildPronunciationSharingWidget(data.wordId(), data.word()));
     if (reroror)
-        column->addWidget(new CaseRelationSimpleWidget(data.word, data.partOfSpeech));
-    if (data.exampleSentence)
+        column->addWidget(new CaseRelationSimpleWidget(data.word(), data.partOfSpeech()));
+    if (data.exampleSentence())
         column->addWidget(_buildExampleCard(screen, data, dark));
     if (const std::optional<QString> explanation = explanationText(data))
         column->addWidget(_buildExplanationCard(*explanation, dark));
-    column->addWidget(new WordNoteWidget(data.wordId, data.word, true, 28));
+    column->addWidget(new WordNoteWidget(data.wordId(), data.word(), true, 28));
     if (reroror && _isMorphologyAnalysisEnabled())
-        column->addWidget(_buildMorphologySection(data.word));
+        column->addWidget(_buildMorphologySection(data.word()));
     WordDetailStageWidgets::containWidth(column);
     return cards;
 }
@@ -270,7 +270,7 @@ QWidget *WordDetailStageContent::_buildExampleCard(
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const QString sentence = data.exampleSentence.value_or(QString());
+    const QString sentence = data.exampleSentence().value_or(QString());
     QPointer<const ProgressiveStageScreen> self = &screen;
     QWidget *play = WordDetailStageWidgets::buildPlayButton(32, [self, sentence] {
         if (self)
@@ -282,9 +282,9 @@ QWidget *WordDetailStageContent::_buildExampleCard(
     text->setObjectName(QStringLiteral("exampleSentence"));
     text->setWordWrap(true);
     column->addWidget(text);
-    if (data.exampleTranslation) {
+    if (data.exampleTranslation()) {
         auto *translation
-            = wordDetailLabel(*data.exampleTranslation, 14, QFont::Normal, ProgressiveStagePalette::grey());
+            = wordDetailLabel(*data.exampleTranslation(), 14, QFont::Normal, ProgressiveStagePalette::grey());
         translation->setObjectName(QStringLiteral("exampleTranslation"));
         column->addSpacing(-8);
         column->addWidget(translation);

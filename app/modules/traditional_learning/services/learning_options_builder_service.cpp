@@ -28,10 +28,10 @@ LearningOption optionsCorrectOf(const LearningWordData &word)
         if (option.isCorrect)
             return option;
     LearningOption made;
-    made.text = word.translation;
+    made.text = word.translation();
     made.isCorrect = true;
-    if (word.partOfSpeech)
-        made.explanation = QStringLiteral("词性: ") + *word.partOfSpeech;
+    if (word.partOfSpeech())
+        made.explanation = QStringLiteral("词性: ") + *word.partOfSpeech();
     return made;
 }
 
@@ -43,8 +43,8 @@ LearningOptionsBuilderService::FallbackCandidates LearningOptionsBuilderService:
     FallbackCandidates out;
     out.entries.reserve(words.size());
     for (const LearningWordData &w : words)
-        if (!w.translation.trimmed().isEmpty())
-            out.entries.append({ w.word, w.translation });
+        if (!w.translation().trimmed().isEmpty())
+            out.entries.append({ w.word(), w.translation() });
     return out;
 }
 
@@ -68,7 +68,7 @@ QList<LearningOption> LearningOptionsBuilderService::buildOptionsForWord(
     QStringList distractors;
     if (word.distractors) {
         for (const QString &text : *word.distractors) {
-            if (text == correct.text || text == word.translation || text.toLower() == correct.text)
+            if (text == correct.text || text == word.translation() || text.toLower() == correct.text)
                 continue;
             distractors.append(text);
         }
@@ -77,13 +77,13 @@ QList<LearningOption> LearningOptionsBuilderService::buildOptionsForWord(
         const int missing = kDistractorsWanted - int(distractors.size());
         // The generator takes the first usable candidates in run order: walk the run only until
         // enough are found, with the generator's own tests, and hand it just those.
-        const QString answerForm = optionsComparisonForm(word.translation);
+        const QString answerForm = optionsComparisonForm(word.translation());
         const QString excludedForm = optionsComparisonForm(correct.text);
         QStringList usable;
         QSet<QString> seen;
         bool anyOther = false;
         for (const auto &[otherWord, translation] : candidates.entries) {
-            if (otherWord == word.word)
+            if (otherWord == word.word())
                 continue;
             anyOther = true;
             const QString form = optionsComparisonForm(translation);
@@ -95,7 +95,7 @@ QList<LearningOption> LearningOptionsBuilderService::buildOptionsForWord(
                 break;
         }
         if (!anyOther)
-            optionsBuilderLog(QStringLiteral("没有可用的备选翻译: ") + word.word);
+            optionsBuilderLog(QStringLiteral("没有可用的备选翻译: ") + word.word());
         else
             distractors += m_distractors->generateDistractors({ correct.text }, usable, missing, word);
     }
@@ -103,7 +103,7 @@ QList<LearningOption> LearningOptionsBuilderService::buildOptionsForWord(
     QList<LearningOption> options{ correct };
     QSet<QString> texts{ correct.text };
     for (const QString &text : distractors) {
-        if (text == correct.text || text == word.translation) {
+        if (text == correct.text || text == word.translation()) {
             optionsBuilderLog(QStringLiteral("跳过与正确答案相同的干扰项: ") + text);
             continue;
         }

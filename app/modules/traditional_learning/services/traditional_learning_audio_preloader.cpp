@@ -58,17 +58,17 @@ QCoro::Task<bool> TraditionalLearningAudioPreloader::preloadWordImmediately(
 {
     try {
         if (!isGenerationValid(generation)) {
-            traditionalPreloaderLog(QStringLiteral("[代次过期] 取消预加载: ") + word.word);
+            traditionalPreloaderLog(QStringLiteral("[代次过期] 取消预加载: ") + word.word());
             co_return false;
         }
         if (!m_speech)
             co_return false;
         std::shared_ptr<SpeechPlayback> speech = m_speech;
         QCoro::Task<bool> preload = speech->preloadAudio(
-            word.word, TraditionalLearningDataService::languageOf(word.word), std::nullopt, speech->rate());
+            word.word(), TraditionalLearningDataService::languageOf(word.word()), std::nullopt, speech->rate());
         const bool ok = co_await std::move(preload);
         if (!isGenerationValid(generation)) {
-            traditionalPreloaderLog(QStringLiteral("[代次过期] 预加载完成后取消: ") + word.word);
+            traditionalPreloaderLog(QStringLiteral("[代次过期] 预加载完成后取消: ") + word.word());
             co_return false;
         }
         co_return ok;

@@ -235,13 +235,14 @@ QCoro::Task<> TraditionalLearningAudioService::preloadFirstWordImmediately(Learn
     std::shared_ptr<SpeechPlayback> speech = m_speech;
     try {
         QCoro::Task<bool> preload = speech->preloadAudio(
-            word.word, TraditionalLearningDataService::languageOf(word.word), std::nullopt, rate());
+            word.word(), TraditionalLearningDataService::languageOf(word.word()), std::nullopt, rate());
         const bool ok = co_await std::move(preload);
         if (!self || generation != m_preloadGeneration) {
-            traditionalAudioLog(QStringLiteral("[代次过期] 预加载完成后取消: ") + word.word);
+            traditionalAudioLog(QStringLiteral("[代次过期] 预加载完成后取消: ") + word.word());
             co_return;
         }
-        traditionalAudioLog((ok ? QStringLiteral("单词预加载完成: ") : QStringLiteral("单词预加载失败: ")) + word.word);
+        traditionalAudioLog(
+            (ok ? QStringLiteral("单词预加载完成: ") : QStringLiteral("单词预加载失败: ")) + word.word());
     } catch (const std::exception &e) {
         traditionalAudioLog(
             QStringLiteral("立即预加载第一个单词异常: ") + QString::fromUtf8(e.what()), LogLevel::error);
@@ -256,8 +257,8 @@ void TraditionalLearningAudioService::startImmediatePreloading(const QList<Learn
     traditionalAudioLog(QStringLiteral("开始立即预加载音频数据（优化版）"));
     const QList<LearningWordData> head = words.mid(0, kTraditionalPreloadListWords);
     const auto mapOf = [](const LearningWordData &w) {
-        return QMap<QString, QString>{ { QStringLiteral("text"), w.word },
-            { QStringLiteral("language"), TraditionalLearningDataService::languageOf(w.word) } };
+        return QMap<QString, QString>{ { QStringLiteral("text"), w.word() },
+            { QStringLiteral("language"), TraditionalLearningDataService::languageOf(w.word()) } };
     };
     manager->setMaxConcurrentPreloads();
     QList<QMap<QString, QString>> first;

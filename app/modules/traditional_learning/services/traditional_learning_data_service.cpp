@@ -160,10 +160,11 @@ void TraditionalLearningDataService::_startEarlyAudioPreloading() const
     if (!manager || learningWords.isEmpty())
         return;
     const LearningWordData &first = learningWords.value().first();
-    fw::fireAndForget(manager->preload(first.word, languageOf(first.word), TtsPreloadPriority::critical),
+    fw::fireAndForget(manager->preload(first.word(), languageOf(first.word()), TtsPreloadPriority::critical),
         QStringLiteral("TraditionalLearningDataService._preloadFirstWordAudio"));
-    if (first.exampleSentence && !first.exampleSentence->isEmpty())
-        fw::fireAndForget(manager->preload(*first.exampleSentence, QStringLiteral("ru"), TtsPreloadPriority::critical),
+    if (first.exampleSentence() && !first.exampleSentence()->isEmpty())
+        fw::fireAndForget(
+            manager->preload(*first.exampleSentence(), QStringLiteral("ru"), TtsPreloadPriority::critical),
             QStringLiteral("TraditionalLearningDataService._preloadFirstWordAudio"));
 }
 
@@ -176,9 +177,9 @@ void TraditionalLearningDataService::_startBatchPreloading() const
     const QList<LearningWordData> &words = learningWords.value();
     for (qsizetype i = 0; i < qMin<qsizetype>(words.size(), kTraditionalBatchPreload); ++i) {
         const LearningWordData &w = words.at(i);
-        items.append({ { QStringLiteral("text"), w.word }, { QStringLiteral("language"), languageOf(w.word) } });
-        if (w.exampleSentence && !w.exampleSentence->isEmpty())
-            items.append({ { QStringLiteral("text"), *w.exampleSentence },
+        items.append({ { QStringLiteral("text"), w.word() }, { QStringLiteral("language"), languageOf(w.word()) } });
+        if (w.exampleSentence() && !w.exampleSentence()->isEmpty())
+            items.append({ { QStringLiteral("text"), *w.exampleSentence() },
                 { QStringLiteral("language"), QStringLiteral("ru") } });
     }
     fw::fireAndForget(manager->preloadLearningWords(items, kTraditionalBatchHighPriority),
@@ -205,21 +206,21 @@ QList<LearningQuestion> TraditionalLearningDataService::_convert(const QList<Lea
     questions.reserve(words.size());
     for (const LearningWordData &word : words) {
         LearningQuestion q;
-        q.wordId = word.wordId;
-        const bool cyrillic = hasCyrillic(word.word);
+        q.wordId = word.wordId();
+        const bool cyrillic = hasCyrillic(word.word());
         if (spelling && cyrillic) {
             q.title = QStringLiteral("选择正确的俄语拼写");
-            q.prompt = word.translation;
+            q.prompt = word.translation();
             q.language = QStringLiteral("zh");
-            q.answerWord = word.word;
+            q.answerWord = word.word();
             for (const QString &text :
-                LetterReplacementHelper::generateOptionsWithVariants(word.word, m_random.get())) {
-                const bool correct = text == word.word;
+                LetterReplacementHelper::generateOptionsWithVariants(word.word(), m_random.get())) {
+                const bool correct = text == word.word();
                 q.options.append(LearningOption{
-                    text, correct, correct ? std::optional<QString>(word.translation) : std::nullopt, std::nullopt });
+                    text, correct, correct ? std::optional<QString>(word.translation()) : std::nullopt, std::nullopt });
             }
         } else {
-            q.prompt = word.word;
+            q.prompt = word.word();
             q.options = m_optionsBuilder.buildOptionsForWord(candidates, word);
             q.language = cyrillic ? QStringLiteral("ru") : QStringLiteral("zh");
             q.title = cyrillic ? QStringLiteral("选择正确的中文翻译") : QStringLiteral("选择正确的俄语单词");
@@ -239,7 +240,7 @@ std::optional<LearningWordData> TraditionalLearningDataService::getCurrentWordDa
 QString TraditionalLearningDataService::getCurrentWordId(int index) const
 {
     const std::optional<LearningWordData> word = getCurrentWordData(index);
-    return word ? word->wordId : QString();
+    return word ? word->wordId() : QString();
 }
 
 void TraditionalLearningDataService::recordAnswerResult(const QString &wordId, bool isCorrect)
@@ -372,7 +373,7 @@ QList<LearningWordData> TraditionalLearningDataService::getWrongAnsweredWords() 
             continue;
         bool found = false;
         for (const LearningWordData &w : learningWords.value()) {
-            if (w.wordId == ids.at(i)) {
+            if (w.wordId() == ids.at(i)) {
                 out.append(w);
                 found = true;
                 break;
@@ -420,7 +421,7 @@ void TraditionalLearningDataService::clearAllData()
 const LearningWordData *TraditionalLearningDataService::_findByText(const QString &word) const
 {
     for (const LearningWordData &w : learningWords.value())
-        if (w.word == word)
+        if (w.word() == word)
             return &w;
     return nullptr;
 }
@@ -428,22 +429,22 @@ const LearningWordData *TraditionalLearningDataService::_findByText(const QStrin
 std::optional<QString> TraditionalLearningDataService::getPronunciationFromAPI(const QString &word) const
 {
     const LearningWordData *w = _findByText(word);
-    return w ? w->pronunciation : std::nullopt;
+    return w ? std::optional<QString>(w->pronunciation()) : std::nullopt;
 }
 std::optional<QString> TraditionalLearningDataService::getExampleSentenceFromAPI(const QString &word) const
 {
     const LearningWordData *w = _findByText(word);
-    return w ? w->exampleSentence : std::nullopt;
+    return w ? std::optional<QString>(w->exampleSentence()) : std::nullopt;
 }
 std::optional<QString> TraditionalLearningDataService::getExampleTranslationFromAPI(const QString &word) const
 {
     const LearningWordData *w = _findByText(word);
-    return w ? w->exampleTranslation : std::nullopt;
+    return w ? std::optional<QString>(w->exampleTranslation()) : std::nullopt;
 }
 std::optional<QString> TraditionalLearningDataService::getPartOfSpeechFromAPI(const QString &word) const
 {
     const LearningWordData *w = _findByText(word);
-    return w ? w->partOfSpeech : std::nullopt;
+    return w ? std::optional<QString>(w->partOfSpeech()) : std::nullopt;
 }
 
 QString TraditionalLearningDataService::getExplanationFromAPI(const QString &word) const
@@ -451,12 +452,12 @@ QString TraditionalLearningDataService::getExplanationFromAPI(const QString &wor
     const LearningWordData *w = _findByText(word);
     if (!w)
         return QStringLiteral("暂无详细解释");
-    if (w->description)
-        return *w->description;
-    if (w->explanation)
-        return *w->explanation;
-    if (w->partOfSpeech)
-        return QStringLiteral("这是一个") + *w->partOfSpeech + QStringLiteral("，表示\"") + w->translation
+    if (w->description())
+        return *w->description();
+    if (w->explanation())
+        return *w->explanation();
+    if (w->partOfSpeech())
+        return QStringLiteral("这是一个") + *w->partOfSpeech() + QStringLiteral("，表示\"") + w->translation()
             + QStringLiteral("\"。");
     return QStringLiteral("暂无详细解释");
 }

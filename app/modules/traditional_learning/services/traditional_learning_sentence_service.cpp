@@ -66,15 +66,15 @@ SentenceReconstructionData TraditionalLearningSentenceService::buildFillInBlank(
 
 bool TraditionalLearningSentenceService::startSentenceReconstruction(const LearningWordData &word)
 {
-    if (!word.exampleSentence || word.exampleSentence->trimmed().isEmpty()) {
+    if (!word.exampleSentence() || word.exampleSentence()->trimmed().isEmpty()) {
         sentenceServiceLog(QStringLiteral("当前单词没有例句，跳过句子重组"));
         return false;
     }
     try {
-        const QString translation = word.exampleTranslation.value_or(QString());
+        const QString translation = word.exampleTranslation().value_or(QString());
         const bool reconstruction = m_random->nextInt(2) == 1;
-        SentenceReconstructionData data = reconstruction ? buildReconstruction(*word.exampleSentence, translation)
-                                                         : buildFillInBlank(*word.exampleSentence, translation);
+        SentenceReconstructionData data = reconstruction ? buildReconstruction(*word.exampleSentence(), translation)
+                                                         : buildFillInBlank(*word.exampleSentence(), translation);
         if (data.words.isEmpty()) {
             sentenceServiceLog(QStringLiteral("例句没有可用的单词，跳过句子重组"));
             return false;

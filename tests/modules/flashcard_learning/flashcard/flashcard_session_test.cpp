@@ -87,10 +87,10 @@ TEST(FlashcardData, ConversionKeepsLoadedPositionsAndWritesSixteenKeys)
     QList<LearningWordData> words;
     for (int i = 0; i < 5; ++i) {
         LearningWordData w;
-        w.wordId = i == 1 ? QString() : QStringLiteral("w%1").arg(i + 1);
-        w.word = QStringLiteral("слово");
-        w.translation = QStringLiteral("词");
-        w.explanation = QStringLiteral("note");
+        w.setWordId(i == 1 ? QString() : QStringLiteral("w%1").arg(i + 1));
+        w.setWord(QStringLiteral("слово"));
+        w.setTranslation(QStringLiteral("词"));
+        w.setExplanation(QStringLiteral("note"));
         words.append(w);
     }
     const FlashcardConversion out = convertWordsToFlashcards(words, false);

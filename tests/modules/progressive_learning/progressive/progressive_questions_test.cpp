@@ -112,7 +112,7 @@ TEST_F(ProgressiveQuestionsTest, FourChoicesComeFromTheServerThenTheRunThenPlace
         ASSERT_TRUE(q) << c.what;
         EXPECT_EQ(setOf(q->options), c.options) << c.what;
         EXPECT_EQ(q->options.size(), c.options.size()) << c.what;
-        EXPECT_EQ(q->options.at(q->correctIndex), c.asked.translation) << c.what;
+        EXPECT_EQ(q->options.at(q->correctIndex), c.asked.translation()) << c.what;
     }
     EXPECT_FALSE(service.prepareMultipleChoiceQuestion(asWord(word("1", "дом", "")), {}))
         << "no translation, no question";

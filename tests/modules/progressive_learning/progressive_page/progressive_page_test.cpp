@@ -247,8 +247,8 @@ TEST(ProgressivePageFiguresTest, CompletedViewFiguresAndTheRightRule)
     QList<ProgressiveWordPtr> words;
     const auto make = [](int i, ProgressiveLearningWord::Changes changes) {
         LearningWordData d;
-        d.wordId = QStringLiteral("w%1").arg(i);
-        d.word = QStringLiteral("слово%1").arg(i);
+        d.setWordId(QStringLiteral("w%1").arg(i));
+        d.setWord(QStringLiteral("слово%1").arg(i));
         return ProgressiveLearningWord::create(d)->copyWith(changes);
     };
     int i = 0;

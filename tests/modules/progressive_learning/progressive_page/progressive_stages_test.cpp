@@ -71,13 +71,13 @@ TEST(ProgressiveStageRulesTest, ExplanationCutAndTextRules)
     EXPECT_EQ(WordDetailStageContent::speakingLanguage(QStringLiteral("дом")), QStringLiteral("ru"));
     EXPECT_EQ(WordDetailStageContent::speakingLanguage(QStringLiteral("房子")), QStringLiteral("zh"));
     LearningWordData d;
-    d.explanation = QStringLiteral("解释");
-    d.description = QString();
+    d.setExplanation(QStringLiteral("解释"));
+    d.setDescription(QString());
     EXPECT_EQ(WordDetailStageContent::explanationText(d), QStringLiteral("解释"));
-    d.description = QStringLiteral("描述");
+    d.setDescription(QStringLiteral("描述"));
     EXPECT_EQ(WordDetailStageContent::explanationText(d), QStringLiteral("描述"));
-    d.description = QString();
-    d.explanation = QString();
+    d.setDescription(QString());
+    d.setExplanation(QString());
     EXPECT_FALSE(WordDetailStageContent::explanationText(d).has_value());
 }
 

@@ -16,9 +16,9 @@ LearningWordData traditionalWord(const QString &id, const QString &word, const Q
     std::optional<QStringList> distractors = std::nullopt)
 {
     LearningWordData w;
-    w.wordId = id;
-    w.word = word;
-    w.translation = translation;
+    w.setWordId(id);
+    w.setWord(word);
+    w.setTranslation(translation);
     w.distractors = std::move(distractors);
     w.setOptions({ LearningOption{ translation, true, QStringLiteral("词性: 名词"), std::nullopt } });
     return w;
@@ -130,7 +130,7 @@ TEST(LearningOptionsBuilderServiceTest, AWordWithoutACorrectOptionGetsItsTransla
     LearningOptionsBuilderService builder;
     LearningWordData word = traditionalWord("w", QStringLiteral("дом"), QStringLiteral("房子"));
     word.setOptions({});
-    word.partOfSpeech = QStringLiteral("名词");
+    word.setPartOfSpeech(QStringLiteral("名词"));
     const QList<LearningOption> options = builder.buildOptionsForWord(QList<LearningWordData>{ word }, word);
     ASSERT_EQ(options.size(), 4);
     for (const LearningOption &o : options)
@@ -185,12 +185,12 @@ TEST_F(TraditionalDataServiceTest, LookupsAndExplanations)
 {
     TraditionalLearningDataService data;
     LearningWordData noun = traditionalWord("w1", QStringLiteral("дом"), QStringLiteral("房子"));
-    noun.partOfSpeech = QStringLiteral("名词");
+    noun.setPartOfSpeech(QStringLiteral("名词"));
     LearningWordData described = traditionalWord("w2", QStringLiteral("кот"), QStringLiteral("猫"));
-    described.description = QStringLiteral("描述");
-    described.explanation = QStringLiteral("解释");
+    described.setDescription(QStringLiteral("描述"));
+    described.setExplanation(QStringLiteral("解释"));
     LearningWordData explained = traditionalWord("w3", QStringLiteral("лес"), QStringLiteral("森林"));
-    explained.explanation = QStringLiteral("解释");
+    explained.setExplanation(QStringLiteral("解释"));
     const LearningWordData bare = traditionalWord("w4", QStringLiteral("нос"), QStringLiteral("鼻子"));
     data.learningWords.set({ noun, described, explained, bare });
     const QList<QPair<QString, QString>> cases = {
@@ -241,7 +241,7 @@ TEST_F(TraditionalDataServiceTest, AnswerRulesStatisticsAndWrongWords)
     data.recordAnswerResult(QStringLiteral("ghost"), false);
     const QList<LearningWordData> wrong = data.getWrongAnsweredWords();
     ASSERT_EQ(wrong.size(), 1) << "an id without a word is skipped";
-    EXPECT_EQ(wrong.first().wordId, QStringLiteral("w2"));
+    EXPECT_EQ(wrong.first().wordId(), QStringLiteral("w2"));
     data.saveFirstLearningStatistics(4);
     data.recordAnswerResult(QStringLiteral("w2"), true);
     const QVariantMap stats = data.getLearningStatistics(4);

@@ -92,11 +92,11 @@ TEST_F(TraditionalSentenceFlowTest, StartCompleteAndSkip)
     auto speech = std::make_shared<FakeSpeech>();
     TraditionalLearningSentenceService service(speech, std::make_shared<EffectRandom>(2));
     LearningWordData word;
-    word.word = QStringLiteral("сок");
+    word.setWord(QStringLiteral("сок"));
     EXPECT_FALSE(service.startSentenceReconstruction(word)) << "no example";
-    word.exampleSentence = QStringLiteral("   ");
+    word.setExampleSentence(QStringLiteral("   "));
     EXPECT_FALSE(service.startSentenceReconstruction(word)) << "an example without words";
-    word.exampleSentence = QStringLiteral("Я пью сок.");
+    word.setExampleSentence(QStringLiteral("Я пью сок."));
     ASSERT_TRUE(service.startSentenceReconstruction(word));
     EXPECT_TRUE(service.showSentenceReconstruction.value());
     ASSERT_TRUE(service.currentSentenceData.value());

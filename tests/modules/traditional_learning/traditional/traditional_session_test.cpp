@@ -329,7 +329,7 @@ TEST_F(TraditionalSessionTest, SlashCases)
         } else {
             EXPECT_EQ(t.currentQuestionIndex.value(), c.expectedIndex);
             EXPECT_EQ(t.currentQuestion()->wordId, c.expectedWordId);
-            EXPECT_EQ(t.learningWords().value().at(c.expectedIndex).wordId, c.expectedWordId);
+            EXPECT_EQ(t.learningWords().value().at(c.expectedIndex).wordId(), c.expectedWordId);
             if (!c.answeredThenNext) {
                 EXPECT_FALSE(t.showResult.value());
                 EXPECT_FALSE(t.selectedAnswerIndex.value());

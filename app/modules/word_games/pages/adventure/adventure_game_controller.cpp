@@ -126,11 +126,11 @@ void AdventureGameController::_startLevel()
 LearningWordData AdventureGameController::_toLearningWordData(const GameWord &word)
 {
     LearningWordData data;
-    data.wordId = word.id;
-    data.word = word.word;
-    data.translation = word.translation;
-    data.pronunciation = word.pronunciation;
-    data.partOfSpeech = word.partOfSpeech;
+    data.setWordId(word.id);
+    data.setWord(word.word);
+    data.setTranslation(word.translation);
+    data.setPronunciation(word.pronunciation);
+    data.setPartOfSpeech(word.partOfSpeech);
     data.distractors = word.distractors;
     data.setOptions({});
     data.isLearned = false;
