@@ -23,7 +23,7 @@ QList<LearningWordData> traditionalBenchWords(int n, bool withDistractors)
         w.setPartOfSpeech(QStringLiteral("名词"));
         w.setOptions({ LearningOption{ w.translation(), true, QStringLiteral("词性: 名词"), std::nullopt } });
         if (withDistractors)
-            w.distractors = QStringList{ QStringLiteral("甲"), QStringLiteral("乙") };
+            w.setDistractors(QStringList{ QStringLiteral("甲"), QStringLiteral("乙") });
         words.append(w);
     }
     return words;

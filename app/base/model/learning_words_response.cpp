@@ -127,7 +127,7 @@ LearningWordData LearningWordData::fromJson(const Json &json)
         QStringList list;
         for (const Json &item : *d)
             list.append(jsonread::as<QString>(item, "distractors"));
-        w.distractors = list;
+        w.setDistractors(std::move(list));
     }
     if (const Json *v = jsonread::member(o, "isLearned"))
         w.isLearned = jsonread::as<bool>(*v, "isLearned");
@@ -145,10 +145,29 @@ LearningWordData LearningWordData::fromJson(const Json &json)
     return w;
 }
 
+const std::optional<QStringList> &LearningWordData::distractors() const
+{
+    static const std::optional<QStringList> none;
+    return m_extras ? m_extras->distractors : none;
+}
+
+void LearningWordData::setDistractors(std::optional<QStringList> distractors)
+{
+    keepExtras({ std::move(distractors), m_extras ? m_extras->options : QList<LearningOption>() });
+}
+
+void LearningWordData::keepExtras(Extras extras)
+{
+    if (!extras.distractors && extras.options.isEmpty())
+        m_extras.reset();
+    else
+        m_extras = std::move(extras);
+}
+
 QList<LearningOption> LearningWordData::options() const
 {
     if (!m_correctOptionOnly)
-        return m_options.value_or({});
+        return m_extras ? m_extras->options : QList<LearningOption>();
     LearningOption correct;
     correct.text = translation();
     correct.isCorrect = true;
@@ -159,10 +178,7 @@ QList<LearningOption> LearningWordData::options() const
 
 void LearningWordData::setOptions(QList<LearningOption> options)
 {
-    if (options.isEmpty())
-        m_options.reset();
-    else
-        m_options = std::move(options);
+    keepExtras({ m_extras ? m_extras->distractors : std::nullopt, std::move(options) });
     m_correctOptionOnly = false;
 }
 

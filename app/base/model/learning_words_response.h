@@ -53,8 +53,9 @@ struct LearningWordData {
     void setExampleTranslation(OptionalText text) { setOptional(exampleTranslationText, std::move(text)); }
     void setAudioUrl(OptionalText text) { setOptional(audioUrlText, std::move(text)); }
 
-    /// None when the server sent none (not an empty list); held apart, as most words have none.
-    OptionalBox<QStringList> distractors;
+    /// None when the server sent none (not an empty list).
+    const std::optional<QStringList> &distractors() const;
+    void setDistractors(std::optional<QStringList> distractors);
     qint64 reviewCount = 0;
     /// A valid time, or none.
     std::optional<QDateTime> lastReviewTime() const
@@ -107,8 +108,15 @@ private:
     OptionalText m_partOfSpeech;
     // Null for none: 8 bytes where std::optional takes 16.
     QDateTime m_lastReviewTime;
-    // Only a word made in code has options set: one read from JSON holds none.
-    OptionalBox<QList<LearningOption>> m_options;
+    // What most words lack, held apart behind one pointer: the distractors a server sent and the
+    // options set in code (a word read from JSON holds none). None when both are.
+    struct Extras {
+        std::optional<QStringList> distractors;
+        QList<LearningOption> options;
+        bool operator==(const Extras &) const = default;
+    };
+    void keepExtras(Extras extras);
+    OptionalBox<Extras> m_extras;
 };
 
 /// The data of a learning-words answer.

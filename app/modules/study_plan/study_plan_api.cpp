@@ -42,7 +42,7 @@ TodayWordDto TodayWordDto::fromLearningWord(const LearningWordData &word)
     dto.exampleSentence = word.exampleSentence().value_or(QString());
     dto.exampleTranslation = word.exampleTranslation().value_or(QString());
     dto.partOfSpeech = word.partOfSpeech();
-    dto.distractors = word.distractors;
+    dto.distractors = word.distractors();
     return dto;
 }
 

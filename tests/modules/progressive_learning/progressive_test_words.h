@@ -20,7 +20,7 @@ inline LearningWordData word(const QString &id, const QString &text, const QStri
     w.setWord(text);
     w.setTranslation(translation);
     w.setExampleSentence(std::move(example));
-    w.distractors = std::move(distractors);
+    w.setDistractors(std::move(distractors));
     return w;
 }
 

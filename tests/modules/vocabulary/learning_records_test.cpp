@@ -57,8 +57,8 @@ TEST(LearningWordData, ReadsFirstPresentKeysAndBuildsTheOneCorrectOption)
     EXPECT_EQ(w.wordId(), QStringLiteral("7")) << "null counts as missing";
     EXPECT_EQ(w.exampleSentence(), QStringLiteral("Мой дом."));
     EXPECT_EQ(w.audioUrl(), QStringLiteral("u.mp3"));
-    ASSERT_TRUE(w.distractors.has_value());
-    EXPECT_TRUE(w.distractors->isEmpty()) << "an empty array is an empty list, not none";
+    ASSERT_TRUE(w.distractors().has_value());
+    EXPECT_TRUE(w.distractors()->isEmpty()) << "an empty array is an empty list, not none";
     EXPECT_TRUE(w.isLearned);
     EXPECT_EQ(w.reviewCount, 3);
     ASSERT_EQ(w.options().size(), 1);
@@ -67,7 +67,7 @@ TEST(LearningWordData, ReadsFirstPresentKeysAndBuildsTheOneCorrectOption)
     EXPECT_EQ(w.options()[0].explanation, QStringLiteral("词性: 名词"));
 
     const LearningWordData bare = LearningWordData::fromJson(parse(R"({"word": "кот"})"));
-    EXPECT_FALSE(bare.distractors.has_value());
+    EXPECT_FALSE(bare.distractors().has_value());
     EXPECT_FALSE(bare.options()[0].explanation.has_value());
     EXPECT_EQ(bare.options()[0].text, QString());
 
@@ -213,11 +213,35 @@ TEST(LearningWordData, OptionsAreTheSetOnesElseTheCorrectOneOfAWordRead)
     EXPECT_EQ(LearningWordData::fromJson(read.toJson()).options().size(), 1) << "options are never read";
 }
 
+TEST(LearningWordData, DistractorsAndSetOptionsStayApartThoughHeldTogether)
+{
+    LearningWordData w
+        = LearningWordData::fromJson(parse(R"({"id": "1", "translation": "房子", "distractors": ["猫"]})"));
+    const QList<LearningOption> set{ { QStringLiteral("狗"), false, std::nullopt, std::nullopt } };
+    w.setOptions(set);
+    EXPECT_EQ(w.distractors(), QStringList{ QStringLiteral("猫") }) << "options set keep the distractors";
+    EXPECT_EQ(w.options(), set);
+    w.setDistractors(std::nullopt);
+    EXPECT_FALSE(w.distractors().has_value());
+    EXPECT_EQ(w.options(), set) << "distractors dropped keep the options";
+    w.setDistractors(QStringList());
+    w.setOptions({});
+    EXPECT_EQ(w.distractors(), QStringList()) << "an empty list is not none";
+    EXPECT_TRUE(w.options().isEmpty());
+
+    LearningWordData emptied;
+    emptied.setOptions(set);
+    emptied.setDistractors(QStringList{ QStringLiteral("x") });
+    emptied.setOptions({});
+    emptied.setDistractors(std::nullopt);
+    EXPECT_EQ(emptied, LearningWordData()) << "nothing held is nothing, however it came to be";
+}
+
 TEST(LearningWordData, TellsAnEmptyTextFromNoneInTheRoomOfAString)
 {
     // A large answer holds one record per word: its texts take a reference to their block and a
     // place each, and still read and write "" and null apart.
-    EXPECT_LE(sizeof(LearningWordData), 112u);
+    EXPECT_LE(sizeof(LearningWordData), 104u);
     const char *keys[] = { "pronunciation", "partOfSpeech", "explanation", "description", "exampleTranslation",
         "audioUrl" };
     for (const char *key : keys) {

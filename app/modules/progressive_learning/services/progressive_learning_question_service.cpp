@@ -191,10 +191,10 @@ MultipleChoiceQuestionPtr ProgressiveLearningQuestionService::prepareMultipleCho
         progressiveQuestionLog(QStringLiteral(" 为\"") + translation
             + QStringLiteral("\"构建选项，优先使用数据库干扰项，否则从词书翻译中生成"));
         QStringList distractors;
-        if (data.distractors && !data.distractors->isEmpty()) {
+        if (data.distractors() && !data.distractors()->isEmpty()) {
             progressiveQuestionLog(
-                QStringLiteral("✓ 使用数据库干扰项: ") + data.distractors->join(QStringLiteral(", ")));
-            for (const QString &d : *data.distractors)
+                QStringLiteral("✓ 使用数据库干扰项: ") + data.distractors()->join(QStringLiteral(", ")));
+            for (const QString &d : *data.distractors())
                 if (d != translation && !used.contains(d.toLower()))
                     distractors.append(d);
             progressiveQuestionLog(

@@ -66,8 +66,8 @@ QList<LearningOption> LearningOptionsBuilderService::buildOptionsForWord(
 {
     const LearningOption correct = optionsCorrectOf(word);
     QStringList distractors;
-    if (word.distractors) {
-        for (const QString &text : *word.distractors) {
+    if (word.distractors()) {
+        for (const QString &text : *word.distractors()) {
             if (text == correct.text || text == word.translation() || text.toLower() == correct.text)
                 continue;
             distractors.append(text);

@@ -19,7 +19,7 @@ LearningWordData traditionalWord(const QString &id, const QString &word, const Q
     w.setWordId(id);
     w.setWord(word);
     w.setTranslation(translation);
-    w.distractors = std::move(distractors);
+    w.setDistractors(std::move(distractors));
     w.setOptions({ LearningOption{ translation, true, QStringLiteral("词性: 名词"), std::nullopt } });
     return w;
 }

@@ -131,7 +131,7 @@ LearningWordData AdventureGameController::_toLearningWordData(const GameWord &wo
     data.setTranslation(word.translation);
     data.setPronunciation(word.pronunciation);
     data.setPartOfSpeech(word.partOfSpeech);
-    data.distractors = word.distractors;
+    data.setDistractors(word.distractors);
     data.setOptions({});
     data.isLearned = false;
     data.reviewCount = 0;
