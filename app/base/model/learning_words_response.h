@@ -96,7 +96,9 @@ private:
     }
     void setOptional(PackedText i, OptionalText text) { m_texts.set(i, text.value_or(QString())); }
 
-    // The flags sit in the room the texts' record leaves at its end.
+    // The optional texts keep none apart from ""; the id, word and translation read "" as the
+    // null string, as QString compares them alike. The flags below sit in the room the texts'
+    // record leaves at its end.
     using Texts = PackedTexts<packedTextCount, quint16(((1u << packedTextCount) - 1) & ~7u)>;
     [[no_unique_address]] Texts m_texts;
 
