@@ -45,12 +45,13 @@ TEST_F(HomeSidebarTest, AChangeRepaintsOnlyItsItemsAndLeavesTheSidebarAsIfDrawnW
     auto *bar = new HomeSidebar([](int) {}, &window);
     bar->setExpanded(true);
     bar->setGeometry(0, 0, bar->width(), 720);
-    window.show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !fw::shownPicture(bar).isNull(); }, 2000));
-    testsupport::spinEvents(0);
-
     Repaints repaints;
     bar->installEventFilter(&repaints);
+    window.show();
+    // The first paint itself, not only a picture to show: on a loaded machine it can come after
+    // the window has one, and then inside the first step.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return repaints.count > 0 && !fw::shownPicture(bar).isNull(); }, 2000));
+    testsupport::spinEvents(0);
     auto settle = [&] {
         ASSERT_TRUE(testsupport::waitUntil([&] { return repaints.count > 0; }, 2000));
         testsupport::spinEvents(0);
