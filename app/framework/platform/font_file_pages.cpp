@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 
@@ -73,11 +74,31 @@ qint64 presentKb(int pagemap, quintptr start, quintptr end)
 #endif
 }
 
-// The read-only, private file mappings of font files, from /proc/self/maps, with what each holds.
-// Bounded: the file describes this process, and a process has some thousands of mappings at most.
+// Registered from whichever thread loads a font first; read by the releases on the UI thread.
+QMutex &embeddedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QList<Mapping> &embeddedFonts()
+{
+    static QList<Mapping> fonts;
+    return fonts;
+}
+
+// The read-only, private file mappings of font files, from /proc/self/maps, and the embedded fonts'
+// whole pages, with what each holds. An embedded font counts only inside a read-only, private
+// mapping of a file: released, its pages read back the same. Bounded: the file describes this
+// process, and a process has some thousands of mappings at most.
 QList<Mapping> fontMappings()
 {
     QList<Mapping> out;
+    QList<Mapping> embedded;
+    {
+        const QMutexLocker locker(&embeddedLock());
+        embedded = embeddedFonts();
+    }
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
         return out;
@@ -88,17 +109,29 @@ QList<Mapping> fontMappings()
         const QByteArray line = maps.readLine(longestLine);
         if (line.isEmpty())
             break;
-        // "start-end perms offset device inode path": read-only, private, a font file.
+        // "start-end perms offset device inode path": read-only, private, a file.
         const QList<QByteArray> fields = line.simplified().split(' ');
         const QList<QByteArray> range = fields.first().split('-');
-        if (fields.size() < 6 || range.size() != 2 || fields.at(1) != "r--p" || !isFontFile(fields.mid(5).join(' ')))
+        if (fields.size() < 6 || range.size() != 2 || fields.at(1) != "r--p" || !fields.at(5).startsWith('/'))
             continue;
         bool startOk = false;
         bool endOk = false;
         const Mapping m{ quintptr(range.at(0).toULongLong(&startOk, 16)),
             quintptr(range.at(1).toULongLong(&endOk, 16)) };
-        if (startOk && endOk && m.end > m.start)
+        if (!startOk || !endOk || m.end <= m.start)
+            continue;
+        if (isFontFile(fields.mid(5).join(' '))) {
             out.append(m);
+            continue;
+        }
+        for (auto it = embedded.begin(); it != embedded.end();) {
+            if (it->start >= m.start && it->end <= m.end) {
+                out.append(*it);
+                it = embedded.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 #if defined(Q_OS_LINUX)
     const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
@@ -138,6 +171,29 @@ void look(const std::shared_ptr<StillWatch> &watch)
 }
 
 } // namespace
+
+void FontFilePages::addEmbedded(const char *data, qsizetype size)
+{
+#if defined(Q_OS_LINUX)
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (!data || size <= 0 || page <= 0)
+        return;
+    // The pages that hold nothing but the font: its neighbours in the module stay as they are.
+    const quintptr start = (quintptr(data) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~quintptr(page - 1);
+    if (end <= start)
+        return;
+    const QMutexLocker locker(&embeddedLock());
+    for (const Mapping &m : std::as_const(embeddedFonts())) {
+        if (m.start == start && m.end == end)
+            return;
+    }
+    embeddedFonts().append(Mapping{ start, end });
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
 
 void FontFilePages::releaseWhenStill(QObject *context, int checkMs, int stillMs, int watchMs)
 {
