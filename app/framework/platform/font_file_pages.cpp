@@ -1,15 +1,11 @@
 #include "framework/platform/font_file_pages.h"
 
-#include "framework/clock.h"
+#include "framework/platform/still_release.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QMutex>
-#include <QObject>
-#include <QPointer>
-
-#include <memory>
 
 #include <algorithm>
 #include <vector>
@@ -143,33 +139,6 @@ QList<Mapping> fontMappings()
     return out;
 }
 
-struct StillWatch {
-    QPointer<QObject> context;
-    int checkMs = 0;
-    int stillMs = 0;
-    int leftMs = 0;
-    int stillForMs = 0;
-    qint64 lastKb = 0;
-};
-
-void look(const std::shared_ptr<StillWatch> &watch)
-{
-    if (!watch->context || watch->leftMs <= 0)
-        return;
-    fw::Clock::instance().singleShot(watch->checkMs, watch->context, [watch] {
-        const qint64 now = FontFilePages::residentKb();
-        watch->stillForMs = now > watch->lastKb ? 0 : watch->stillForMs + watch->checkMs;
-        watch->lastKb = now;
-        if (now > 0 && watch->stillForMs >= watch->stillMs) {
-            FontFilePages::release();
-            watch->lastKb = 0;
-            watch->stillForMs = 0;
-        }
-        watch->leftMs -= watch->checkMs;
-        look(watch);
-    });
-}
-
 } // namespace
 
 void FontFilePages::addEmbedded(const char *data, qsizetype size)
@@ -197,15 +166,7 @@ void FontFilePages::addEmbedded(const char *data, qsizetype size)
 
 void FontFilePages::releaseWhenStill(QObject *context, int checkMs, int stillMs, int watchMs)
 {
-    if (!context || checkMs <= 0)
-        return;
-    auto watch = std::make_shared<StillWatch>();
-    watch->context = context;
-    watch->checkMs = checkMs;
-    watch->stillMs = stillMs;
-    watch->leftMs = watchMs;
-    watch->lastKb = residentKb();
-    look(watch);
+    fw::releaseWhenStill(context, &FontFilePages::residentKb, &FontFilePages::release, checkMs, stillMs, watchMs);
 }
 
 qint64 FontFilePages::residentKb()
