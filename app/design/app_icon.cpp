@@ -2,6 +2,7 @@
 
 #include "design/resource_bytes.h"
 #include "design/text_paint.h"
+#include "framework/platform/font_file_pages.h"
 
 #include <QFontDatabase>
 #include <QHash>
@@ -43,6 +44,8 @@ LoadedFont &loaded(IconFont font)
         fonts[i].raw = QRawFont(fonts[i].data, 24);
         if (!fonts[i].raw.isValid())
             std::fprintf(stderr, "AppIcon: icon font %s cannot be loaded\n", resourceOf(font));
+        else
+            fw::FontFilePages::addEmbedded(fonts[i].data.constData(), fonts[i].data.size());
     }
     return fonts[i];
 }

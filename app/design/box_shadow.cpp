@@ -67,18 +67,30 @@ void gaussianBlur(std::vector<int> &plane, int w, int h, qreal sigma)
     }
 }
 
+QString shadowKey(int w, int h, qreal radius, const BoxShadow &shadow, qreal dpr)
+{
+    return QStringLiteral("zorvik-shadow:%1x%2:%3:%4:%5:%6")
+        .arg(w)
+        .arg(h)
+        .arg(radius)
+        .arg(shadow.blur)
+        .arg(shadow.colour.rgba(), 0, 16)
+        .arg(dpr);
+}
+
+QString shadowKey(QSizeF shape, qreal radius, const BoxShadow &shadow, qreal dpr)
+{
+    const qreal margin = blurExtent(shadow.blur);
+    return shadowKey(int(std::ceil((shape.width() + 2 * margin) * dpr)),
+        int(std::ceil((shape.height() + 2 * margin) * dpr)), radius, shadow, dpr);
+}
+
 QPixmap shadowPixmap(QSizeF shape, qreal radius, const BoxShadow &shadow, qreal dpr)
 {
     const qreal margin = blurExtent(shadow.blur);
     const int w = int(std::ceil((shape.width() + 2 * margin) * dpr));
     const int h = int(std::ceil((shape.height() + 2 * margin) * dpr));
-    const QString key = QStringLiteral("zorvik-shadow:%1x%2:%3:%4:%5:%6")
-                            .arg(w)
-                            .arg(h)
-                            .arg(radius)
-                            .arg(shadow.blur)
-                            .arg(shadow.colour.rgba(), 0, 16)
-                            .arg(dpr);
+    const QString key = shadowKey(w, h, radius, shadow, dpr);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -253,6 +265,32 @@ void BoxShadowPainter::paint(QPainter &painter, const QRectF &rect, qreal radius
 void BoxShadowPainter::paintWhole(QPainter &painter, const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows)
 {
     paintShadows(painter, rect, radius, shadows, false);
+}
+
+void BoxShadowPainter::forget(const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows, qreal dpr)
+{
+    for (const BoxShadow &shadow : shadows) {
+        if (shadow.blur <= 0)
+            continue;
+        // As paintShadows makes them: the whole shape's pixmap, and the shorter one of a cut.
+        const QSizeF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread).size();
+        const qreal shapeRadius = std::max<qreal>(0, radius + shadow.spread);
+        QPixmapCache::remove(shadowKey(shape, shapeRadius, shadow, dpr));
+        const Cuts cuts = cutsFor(shape, shapeRadius, shadow, dpr);
+        if (cuts.any())
+            QPixmapCache::remove(shadowKey(shorterShape(shape, cuts, dpr), shapeRadius, shadow, dpr));
+    }
+}
+
+bool BoxShadowPainter::isKept(const QRectF &rect, qreal radius, const BoxShadow &shadow, qreal dpr)
+{
+    const QSizeF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread).size();
+    const qreal shapeRadius = std::max<qreal>(0, radius + shadow.spread);
+    const Cuts cuts = cutsFor(shape, shapeRadius, shadow, dpr);
+    QPixmap found;
+    return QPixmapCache::find(shadowKey(shape, shapeRadius, shadow, dpr), &found)
+        || (cuts.any()
+            && QPixmapCache::find(shadowKey(shorterShape(shape, cuts, dpr), shapeRadius, shadow, dpr), &found));
 }
 
 QSize BoxShadowPainter::keptSize(const QRectF &rect, qreal radius, const BoxShadow &shadow, qreal dpr)

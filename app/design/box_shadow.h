@@ -29,6 +29,11 @@ public:
     static void paint(QPainter &painter, const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows);
     /// The same from the pixmap of the whole shape, never cut: what `paint` must look like.
     static void paintWhole(QPainter &painter, const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows);
+    /// Drops the pixmaps kept for `shadows` under `rect` at `dpr`, for a card that is gone for good:
+    /// a large one would otherwise stay in the pixmap cache with nothing left to draw it.
+    static void forget(const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows, qreal dpr);
+    /// Whether a pixmap of `shadow` under `rect` at `dpr` is in the pixmap cache.
+    static bool isKept(const QRectF &rect, qreal radius, const BoxShadow &shadow, qreal dpr);
     /// The device-pixel size of the pixmap kept for `shadow` under `rect`: the whole shadow's, or
     /// a small part of it for a long card.
     static QSize keptSize(const QRectF &rect, qreal radius, const BoxShadow &shadow, qreal dpr);

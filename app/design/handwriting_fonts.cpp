@@ -1,6 +1,7 @@
 #include "design/handwriting_fonts.h"
 
 #include "design/resource_bytes.h"
+#include "framework/platform/font_file_pages.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -44,6 +45,8 @@ QStringList HandwritingFonts::ensureRegistered()
             continue;
         }
         QFont::insertSubstitution(QString::fromLatin1(face.name), QString::fromLatin1(face.family));
+        // Registering reads the whole file; a page drawing handwriting reads back what it draws.
+        fw::FontFilePages::addEmbedded(data.constData(), data.size());
     }
     return failed;
 }

@@ -137,3 +137,34 @@ TEST(BoxShadowTest, AWideCardsShadowIsKeptAtAFractionOfItsSize)
         }
     }
 }
+
+// A card that is gone for good drops its shadow's pixmaps, whole or cut; other cards keep theirs.
+TEST(BoxShadowTest, AForgottenCardsShadowLeavesTheCacheAndOthersStay)
+{
+    const QList<BoxShadow> shadows
+        = { { QColor(0, 0, 0, 40), 24, { 0, 8 }, 0 }, { QColor(0, 0, 0, 20), 8, { 0, 2 }, 4 } };
+    const QRectF stays(0, 0, 90, 60);
+    painted({ 200, 200 }, 1, stays.translated(40, 40), 16, shadows, false);
+    struct Case {
+        const char *label;
+        QRectF rect;
+        qreal dpr;
+    };
+    const QList<Case> cases = {
+        { "window-wide card, cut", { 20, 20, 1200, 300 }, 1 },
+        { "wide card at 2x, whole", { 20, 20, 500, 160 }, 2 },
+        { "small card, whole", { 10, 10, 120, 70 }, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        painted({ 1300, 400 }, c.dpr, c.rect, 16, shadows, false);
+        for (const BoxShadow &shadow : shadows)
+            ASSERT_TRUE(BoxShadowPainter::isKept(c.rect, 16, shadow, c.dpr));
+        // Where it sits does not matter, its size does.
+        BoxShadowPainter::forget(c.rect.translated(300, 50), 16, shadows, c.dpr);
+        for (const BoxShadow &shadow : shadows) {
+            EXPECT_FALSE(BoxShadowPainter::isKept(c.rect, 16, shadow, c.dpr));
+            EXPECT_TRUE(BoxShadowPainter::isKept(stays, 16, shadow, 1));
+        }
+    }
+}

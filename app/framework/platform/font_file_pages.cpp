@@ -1,14 +1,11 @@
 #include "framework/platform/font_file_pages.h"
 
-#include "framework/clock.h"
+#include "framework/platform/still_release.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-
-#include <memory>
+#include <QMutex>
 
 #include <algorithm>
 #include <vector>
@@ -73,11 +70,31 @@ qint64 presentKb(int pagemap, quintptr start, quintptr end)
 #endif
 }
 
-// The read-only, private file mappings of font files, from /proc/self/maps, with what each holds.
-// Bounded: the file describes this process, and a process has some thousands of mappings at most.
+// Registered from whichever thread loads a font first; read by the releases on the UI thread.
+QMutex &embeddedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QList<Mapping> &embeddedFonts()
+{
+    static QList<Mapping> fonts;
+    return fonts;
+}
+
+// The read-only, private file mappings of font files, from /proc/self/maps, and the embedded fonts'
+// whole pages, with what each holds. An embedded font counts only inside a read-only, private
+// mapping of a file: released, its pages read back the same. Bounded: the file describes this
+// process, and a process has some thousands of mappings at most.
 QList<Mapping> fontMappings()
 {
     QList<Mapping> out;
+    QList<Mapping> embedded;
+    {
+        const QMutexLocker locker(&embeddedLock());
+        embedded = embeddedFonts();
+    }
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
         return out;
@@ -88,17 +105,29 @@ QList<Mapping> fontMappings()
         const QByteArray line = maps.readLine(longestLine);
         if (line.isEmpty())
             break;
-        // "start-end perms offset device inode path": read-only, private, a font file.
+        // "start-end perms offset device inode path": read-only, private, a file.
         const QList<QByteArray> fields = line.simplified().split(' ');
         const QList<QByteArray> range = fields.first().split('-');
-        if (fields.size() < 6 || range.size() != 2 || fields.at(1) != "r--p" || !isFontFile(fields.mid(5).join(' ')))
+        if (fields.size() < 6 || range.size() != 2 || fields.at(1) != "r--p" || !fields.at(5).startsWith('/'))
             continue;
         bool startOk = false;
         bool endOk = false;
         const Mapping m{ quintptr(range.at(0).toULongLong(&startOk, 16)),
             quintptr(range.at(1).toULongLong(&endOk, 16)) };
-        if (startOk && endOk && m.end > m.start)
+        if (!startOk || !endOk || m.end <= m.start)
+            continue;
+        if (isFontFile(fields.mid(5).join(' '))) {
             out.append(m);
+            continue;
+        }
+        for (auto it = embedded.begin(); it != embedded.end();) {
+            if (it->start >= m.start && it->end <= m.end) {
+                out.append(*it);
+                it = embedded.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 #if defined(Q_OS_LINUX)
     const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
@@ -110,46 +139,34 @@ QList<Mapping> fontMappings()
     return out;
 }
 
-struct StillWatch {
-    QPointer<QObject> context;
-    int checkMs = 0;
-    int stillMs = 0;
-    int leftMs = 0;
-    int stillForMs = 0;
-    qint64 lastKb = 0;
-};
-
-void look(const std::shared_ptr<StillWatch> &watch)
-{
-    if (!watch->context || watch->leftMs <= 0)
-        return;
-    fw::Clock::instance().singleShot(watch->checkMs, watch->context, [watch] {
-        const qint64 now = FontFilePages::residentKb();
-        watch->stillForMs = now > watch->lastKb ? 0 : watch->stillForMs + watch->checkMs;
-        watch->lastKb = now;
-        if (now > 0 && watch->stillForMs >= watch->stillMs) {
-            FontFilePages::release();
-            watch->lastKb = 0;
-            watch->stillForMs = 0;
-        }
-        watch->leftMs -= watch->checkMs;
-        look(watch);
-    });
-}
-
 } // namespace
+
+void FontFilePages::addEmbedded(const char *data, qsizetype size)
+{
+#if defined(Q_OS_LINUX)
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (!data || size <= 0 || page <= 0)
+        return;
+    // The pages that hold nothing but the font: its neighbours in the module stay as they are.
+    const quintptr start = (quintptr(data) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~quintptr(page - 1);
+    if (end <= start)
+        return;
+    const QMutexLocker locker(&embeddedLock());
+    for (const Mapping &m : std::as_const(embeddedFonts())) {
+        if (m.start == start && m.end == end)
+            return;
+    }
+    embeddedFonts().append(Mapping{ start, end });
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
 
 void FontFilePages::releaseWhenStill(QObject *context, int checkMs, int stillMs, int watchMs)
 {
-    if (!context || checkMs <= 0)
-        return;
-    auto watch = std::make_shared<StillWatch>();
-    watch->context = context;
-    watch->checkMs = checkMs;
-    watch->stillMs = stillMs;
-    watch->leftMs = watchMs;
-    watch->lastKb = residentKb();
-    look(watch);
+    fw::releaseWhenStill(context, &FontFilePages::residentKb, &FontFilePages::release, checkMs, stillMs, watchMs);
 }
 
 qint64 FontFilePages::residentKb()

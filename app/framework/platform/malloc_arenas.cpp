@@ -1,5 +1,10 @@
 #include "framework/platform/malloc_arenas.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -29,6 +34,22 @@ void releaseFreedHeap()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void releaseFreedHeapWhenIdle()
+{
+    static std::atomic_bool queued = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        releaseFreedHeap();
+        return;
+    }
+    if (queued.exchange(true))
+        return;
+    QTimer::singleShot(0, app, [] {
+        queued = false;
+        releaseFreedHeap();
+    });
 }
 
 } // namespace fw

@@ -17,5 +17,10 @@ void limitMallocArenas();
 /// (a book's HTML, its cutting threads' caches) stays resident between the blocks still in use
 /// until the heap is trimmed. Costs a walk of the free lists: call it once a large job is over.
 void releaseFreedHeap();
+/// Releases the freed heap once the UI thread's loop has run what is already queued (a page that
+/// just went is gone then, with its pictures): for work whose end frees much at once, when nothing
+/// waits for the walk. Requests made before it runs are one. Without an application object it
+/// releases at once.
+void releaseFreedHeapWhenIdle();
 
 } // namespace fw

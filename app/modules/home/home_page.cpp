@@ -7,6 +7,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/platform/font_file_pages.h"
+#include "framework/platform/module_pages.h"
 #include "global/services/network_monitor_service.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/feeds/feeds_page.h"
@@ -53,10 +54,13 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(m_body));
 
     // Once the home is on the screen, the font files' pages the start read in go back, and again
-    // whenever its late texts have read more in.
+    // whenever its late texts have read more in; so do the pages of the module's code and data that
+    // the start and the work left for after the first frame ran and read.
     fw::afterFirstPaint(this, [this] {
         fw::FontFilePages::release();
+        fw::ModulePages::release();
         fw::FontFilePages::releaseWhenStill(this);
+        fw::ModulePages::releaseWhenStill(this, 100, 300);
     });
 
     if (m_controller) {

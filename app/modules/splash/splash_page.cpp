@@ -3,12 +3,14 @@
 #include "design/app_font.h"
 #include "design/app_logo.h"
 #include "design/app_theme.h"
+#include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/handwriting_fonts.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/platform/malloc_arenas.h"
 #include "modules/splash/splash_controller.h"
 #include "widgets/app_background.h"
 
@@ -116,6 +118,17 @@ SplashPage::SplashPage(SplashController *controller, QWidget *parent)
     }
     ThemeWatch::onThemeChanged(this, [this] { m_canvas->update(); });
     follow();
+}
+
+SplashPage::~SplashPage()
+{
+    // The splash shows once a run: its logo's shadow and what its page held go with it.
+    if (!m_logoBox.isEmpty()) {
+        for (const bool dark : { false, true })
+            BoxShadowPainter::forget(m_logoBox, logoRadius,
+                DesignTokens::getDynamicShadow(dark, BoxShadowType::emphasis), devicePixelRatioF());
+    }
+    fw::releaseFreedHeapWhenIdle();
 }
 
 void SplashPage::setAnimationsEnabled(bool enabled)

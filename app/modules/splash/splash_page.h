@@ -31,6 +31,7 @@ public:
     static QWidget *build(const fw::RouteContext &context);
 
     explicit SplashPage(SplashController *controller, QWidget *parent = nullptr);
+    ~SplashPage() override;
 
     /// Off: the page jumps to each new value at once (tests, renders).
     static void setAnimationsEnabled(bool enabled);

@@ -7,6 +7,7 @@
 #include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
+#include "framework/platform/malloc_arenas.h"
 #include "widgets/cached_layer.h"
 #include "widgets/unified_app_bar.h"
 
@@ -31,7 +32,7 @@ constexpr int kHolidayBannerOverlayPadding = 16; // inside the card
 constexpr int kBadge = 48;
 constexpr int kHolidayBannerOverlayGap = 16;
 constexpr int kClose = 32;
-constexpr qreal kHolidayBannerOverlayRadius = 16;
+constexpr qreal kHolidayBannerOverlayRadius = HolidayBannerOverlay::cardRadius;
 constexpr int kShadowSide = 12; // room around the card for its shadow
 constexpr int kShadowTop = 6;
 constexpr int kShadowBottom = 22;
@@ -77,6 +78,19 @@ HolidayBannerOverlay::HolidayBannerOverlay(HolidayInfo holiday, std::function<vo
         parent->installEventFilter(this);
     place();
     scheduleFrame();
+}
+
+HolidayBannerOverlay::~HolidayBannerOverlay()
+{
+    // Shown once a run: the shadow of a card that goes while still dropping in goes with it, and
+    // the heap hands back the card's pictures once they are freed.
+    BoxShadowPainter::forget(cardRect(), kHolidayBannerOverlayRadius, cardShadows(), devicePixelRatioF());
+    fw::releaseFreedHeapWhenIdle();
+}
+
+QList<BoxShadow> HolidayBannerOverlay::cardShadows() const
+{
+    return { BoxShadow{ holidayBannerOverlayWithAlpha(QColor::fromRgba(m_holiday.color), 0.4), 16, QPointF(0, 6), 0 } };
 }
 
 int HolidayBannerOverlay::textWidthFor(int cardWidth) const
@@ -231,7 +245,14 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *event)
     // Once in, the card over the page is the same for every repaint of what lies under it (a tab
     // switch, a scroll): its shadow, gradient and wrapped greeting are painted once.
     if (t >= 1.0) {
+        const bool first = !m_card->isKept();
         m_card->draw(p, event->region());
+        // The layer holds the shadow from here on: the window-wide pixmap the entrance drew it
+        // from goes, and the heap hands it back.
+        if (first && m_card->isKept()) {
+            BoxShadowPainter::forget(cardRect(), kHolidayBannerOverlayRadius, cardShadows(), devicePixelRatioF());
+            fw::releaseFreedHeapWhenIdle();
+        }
         return;
     }
     p.setRenderHint(QPainter::Antialiasing);
@@ -251,8 +272,7 @@ void HolidayBannerOverlay::paintCard(QPainter &p, double t) const
     p.translate(-card.center());
 
     const QColor colour = QColor::fromRgba(m_holiday.color);
-    BoxShadowPainter::paint(p, card, kHolidayBannerOverlayRadius,
-        { BoxShadow{ holidayBannerOverlayWithAlpha(colour, 0.4), 16, QPointF(0, 6), 0 } });
+    BoxShadowPainter::paint(p, card, kHolidayBannerOverlayRadius, cardShadows());
     QLinearGradient fill(card.topLeft(), card.bottomRight());
     fill.setColorAt(0, holidayBannerOverlayWithAlpha(colour, 0.95));
     fill.setColorAt(1, holidayBannerOverlayWithAlpha(colour, 0.8));

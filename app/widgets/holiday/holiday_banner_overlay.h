@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/box_shadow.h"
 #include "global/services/holiday_info.h"
 
 #include <QWidget>
@@ -21,10 +22,14 @@ public:
     static constexpr qint64 entranceMs = 600;
 
     HolidayBannerOverlay(HolidayInfo holiday, std::function<void()> onDismiss, QWidget *parent = nullptr);
+    ~HolidayBannerOverlay() override;
 
     const HolidayInfo &holiday() const { return m_holiday; }
     /// The card's rectangle in this widget (the rest is room for its shadow).
     QRectF cardRect() const;
+    /// The card's shadow as painted, under `cardRect()` with corner `cardRadius`.
+    static constexpr qreal cardRadius = 16;
+    QList<BoxShadow> cardShadows() const;
     /// The close mark's touch area in this widget.
     QRectF closeRect() const;
     /// The greeting as painted: at most two lines, the last cut with an ellipsis when needed.

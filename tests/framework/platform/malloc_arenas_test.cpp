@@ -1,10 +1,14 @@
 #include "framework/platform/malloc_arenas.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <barrier>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +95,52 @@ TEST(MallocArenasTest, LargeBlocksStayMappedOnceAsked)
             _exit(secondLargeBlockIsMapped() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// What this process holds resident, in kilobytes (/proc/self/statm counts pages).
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Pages freed between blocks still in use stay resident until the heap is trimmed; asked for
+// twice, the release waits for the loop's turn and then hands them back.
+TEST(MallocArenasTest, FreedHeapGoesBackOnceTheLoopHasRun)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    QCoreApplication::processEvents(); // nothing queued from before
+    constexpr int blocks = 160;
+    constexpr std::size_t blockSize = 64 * 1024; // from the heap, below any mapping threshold
+    std::vector<char *> held;
+    for (int i = 0; i < blocks; ++i) {
+        held.push_back(static_cast<char *>(std::malloc(blockSize)));
+        std::memset(held.back(), 1, blockSize);
+    }
+    const long before = residentKb();
+    // Every eighth block stays, the last one too: what is freed lies between blocks in use and
+    // never at the heap's top, which free() itself would shrink.
+    std::vector<char *> kept;
+    for (int i = 0; i < blocks; ++i) {
+        if (i % 8 == 7)
+            kept.push_back(held[i]);
+        else
+            std::free(held[i]);
+    }
+    fw::releaseFreedHeapWhenIdle();
+    fw::releaseFreedHeapWhenIdle();
+    EXPECT_GT(residentKb(), before - 2048) << "nothing is handed back before the loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_LT(residentKb(), before - 4096) << "most of the 8.75 MB freed is handed back";
+    for (char *block : kept)
+        std::free(block);
 }
 
 } // namespace

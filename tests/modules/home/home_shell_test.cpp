@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "framework/clock.h"
 #include "framework/platform/font_file_pages.h"
+#include "framework/platform/module_pages.h"
 #include "global/services/app_lifecycle_service.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/feeds_page.h"
@@ -15,6 +16,8 @@
 #include "routes/feature_placeholder_page.h"
 #include "support/http_answers.h"
 #include "support/log_capture.h"
+
+#include <algorithm>
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -90,6 +93,29 @@ TEST_F(HomeShellTest, TheFontPagesTheStartReadInGoBackOnceTheHomeIsDrawn)
     for (int i = 0; i < 3; ++i)
         manual.clock.advance(500);
     EXPECT_LT(fw::FontFilePages::residentKb(), touched / 4);
+}
+
+// What the start ran of the module, and what the home runs later (another tab shown), goes back
+// once the module's pages hold still.
+TEST_F(HomeShellTest, TheModulePagesTheStartReadInGoBackOnceTheHomeHoldsStill)
+{
+    fw::ScopedManualClock manual;
+    HomePage *home = openHome(QSize(1280, 720));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([home] { return home->isVisible(); }));
+    spinEvents(20); // the turn after the first paint
+    ASSERT_NE(home->controller(), nullptr);
+    home->controller()->setCurrentTabIndex(4);
+    home->grab();
+    const qint64 touched = fw::ModulePages::residentKb();
+    if (touched == 0)
+        GTEST_SKIP() << "no page map here";
+    qint64 least = touched;
+    for (int i = 0; i < 10; ++i) {
+        manual.clock.advance(100);
+        least = std::min(least, fw::ModulePages::residentKb());
+    }
+    EXPECT_LT(least, touched / 4);
 }
 
 TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)

@@ -1,3 +1,5 @@
+#include "design/box_shadow.h"
+#include "design/design_tokens.h"
 #include "framework/clock.h"
 #include "modules/marketing/marketing_poster_service.h"
 #include "modules/splash/splash_controller.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <cstdio>
@@ -125,6 +128,32 @@ TEST_F(SplashFlowTest, TheGroupIsLeftOutUntilItFadesInAndThenShows)
     const QFontMetricsF metrics(slogan);
     for (const QChar ch : SplashPage::slogan)
         EXPECT_TRUE(ch.isSpace() || metrics.inFont(ch)) << "U+" << std::hex << int(ch.unicode());
+}
+
+// The splash shows once a run: once it is left, its logo's shadow leaves the pixmap cache.
+TEST_F(SplashFlowTest, ALeftSplashLeavesNoLogoShadowInThePixmapCache)
+{
+    fw::ScopedManualClock manual;
+    setDark(false);
+    startSplash();
+    QPointer<SplashPage> splash = currentPage<SplashPage>();
+    ASSERT_NE(splash, nullptr);
+    advance(manual.clock, pacedMs - 10);
+    splash->grab();
+    const QRectF logo = splash->logoRect();
+    ASSERT_FALSE(logo.isEmpty());
+    const QList<BoxShadow> shadows = DesignTokens::getDynamicShadow(false, BoxShadowType::emphasis);
+    const qreal dpr = splash->devicePixelRatioF();
+    auto keptShadows = [&] {
+        int kept = 0;
+        for (const BoxShadow &shadow : shadows)
+            kept += BoxShadowPainter::isKept(logo, SplashPage::logoRadius, shadow, dpr) ? 1 : 0;
+        return kept;
+    };
+    ASSERT_GT(keptShadows(), 0);
+    advance(manual.clock, 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return splash.isNull(); })) << "the splash is deleted once left";
+    EXPECT_EQ(keptShadows(), 0);
 }
 
 TEST_F(SplashFlowTest, BrowseModeStoresNothingSoTheNextStartShowsTheTermsAgain)

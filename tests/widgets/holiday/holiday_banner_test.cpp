@@ -10,7 +10,10 @@
 #include "widgets/unified_app_bar.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -199,6 +202,46 @@ TEST_F(BannerFixture, WhileDroppingInEachFrameIsPaintedAndOnceInTheCardIsPainted
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(banner->grab().toImage() == in);
     EXPECT_EQ(layer->paintCount(), 1);
+}
+
+// The window-wide pixmap of the card's shadow is drawn only while the card drops in: once its
+// layer holds the card, or once a card still dropping in is closed, it leaves the pixmap cache.
+TEST_F(BannerFixture, TheCardsShadowLeavesThePixmapCacheOnceItsLayerHoldsItOrTheCardGoes)
+{
+    for (const bool closedMidway : { false, true }) {
+        SCOPED_TRACE(closedMidway ? "closed while dropping in" : "in");
+        runTask(store->clear());
+        serviceWith(testHoliday(4s));
+        HolidayBannerUtils::showHolidayBanner(window.get());
+        ASSERT_EQ(banners().size(), 1);
+        HolidayBannerOverlay *banner = banners().front();
+        const QRectF card = banner->cardRect();
+        const QList<BoxShadow> shadows = banner->cardShadows();
+        const qreal dpr = banner->devicePixelRatioF();
+        ASSERT_FALSE(shadows.isEmpty());
+        auto kept = [&] {
+            return std::all_of(shadows.begin(), shadows.end(), [&](const BoxShadow &shadow) {
+                return BoxShadowPainter::isKept(card, HolidayBannerOverlay::cardRadius, shadow, dpr);
+            });
+        };
+        advance(300);
+        banner->grab();
+        ASSERT_TRUE(kept()) << "each frame of the entrance draws from it";
+        QPointer<HolidayBannerOverlay> watched(banner);
+        if (closedMidway) {
+            const QPoint at = banner->mapTo(window.get(), banner->cardRect().center().toPoint());
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            testsupport::spinEvents(0);
+            ASSERT_TRUE(watched.isNull()) << "the banner is deleted once it goes";
+        } else {
+            advance(400);
+            const QImage in = banner->grab().toImage();
+            EXPECT_FALSE(kept());
+            EXPECT_TRUE(banner->grab().toImage() == in) << "the layer draws the card as before";
+        }
+        EXPECT_FALSE(kept());
+        advance(4000);
+    }
 }
 
 TEST_F(BannerFixture, BannerScreenshot)
