@@ -4,6 +4,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/first_frame.h"
 #include "framework/platform/sqlite_library.h"
 #include "utils/log_utils.h"
 
@@ -609,10 +610,16 @@ SpService::OpenResult SpService::openFile(QString *reason)
         *reason = describe(error);
         return isDamage(error) ? OpenResult::rejected : OpenResult::unusable;
     }
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        LogUtils::printLog(kSpServiceTag,
-            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
-            QStringLiteral("journal"), LogLevel::warn);
+    // The first write of a run makes a new -wal, and NORMAL waits for the disk twice for it (the
+    // -wal's header and its folder). Before the first frame nothing is lost without those waits
+    // but a power cut's worth of that instant: a killed process keeps every commit either way.
+    if (fw::FirstFrame::pending()) {
+        // A refusal keeps SQLite's default, which only waits more.
+        query.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        fw::FirstFrame::after(this, [this] { applySynchronousNormal(); });
+    } else {
+        applySynchronousNormal();
+    }
 
     if (const std::optional<QSqlError> error = loadRows(); error) {
         *reason = describe(*error);
@@ -635,6 +642,17 @@ SpService::OpenResult SpService::openFile(QString *reason)
         m_persistedStale = true;
     m_dataVersion->finish();
     return OpenResult::ok;
+}
+
+void SpService::applySynchronousNormal()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        LogUtils::printLog(kSpServiceTag,
+            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+            QStringLiteral("journal"), LogLevel::warn);
 }
 
 std::optional<QSqlError> SpService::loadRows()

@@ -124,6 +124,9 @@ private:
     bool persistClear();
 
     OpenResult openFile(QString *reason);
+    /// Every commit's data reaches the -wal before its acknowledgement; the disk waits only at
+    /// checkpoints. Until the first frame is shown the store runs without those waits.
+    void applySynchronousNormal();
     std::optional<QSqlError> loadRows();
     bool moveAside(const QString &reason);
     void closeConnection();

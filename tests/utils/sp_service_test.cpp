@@ -1,6 +1,7 @@
 #include "utils/sp_service.h"
 
 #include "framework/clock.h"
+#include "framework/first_frame.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -763,15 +764,25 @@ TEST_F(SpServiceTest, EmptyFileIsTakenAsAFreshStore)
 
 // A new store is made without flushes to the disk; what is written to it afterwards, in this
 // run or the next, is flushed as always.
+namespace {
+
+// The one store connection of the test, as SQLite has it.
+int synchronousOfTheStore()
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    EXPECT_EQ(names.size(), 1);
+    QSqlQuery query(QSqlDatabase::database(names.value(0), false));
+    return query.exec(QStringLiteral("PRAGMA synchronous")) && query.next() ? query.value(0).toInt() : -1;
+}
+
+constexpr int synchronousOff = 0;
+constexpr int synchronousNormal = 1;
+
+} // namespace
+
 TEST_F(SpServiceTest, WritesAreFlushedWhetherTheStoreIsNewOrReopened)
 {
-    const auto synchronousOfTheStore = [] {
-        const QStringList names = QSqlDatabase::connectionNames();
-        EXPECT_EQ(names.size(), 1);
-        QSqlQuery query(QSqlDatabase::database(names.value(0), false));
-        return query.exec(QStringLiteral("PRAGMA synchronous")) && query.next() ? query.value(0).toInt() : -1;
-    };
-    constexpr int normal = 1;
+    constexpr int normal = synchronousNormal;
     for (const bool fresh : { true, false }) {
         SCOPED_TRACE(fresh ? "new store" : "reopened store");
         auto sp = open();
@@ -783,6 +794,39 @@ TEST_F(SpServiceTest, WritesAreFlushedWhetherTheStoreIsNewOrReopened)
     RawDb raw(path);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT value FROM prefs WHERE key = 'k'")).toString(), QStringLiteral("two"));
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA application_id")).toLongLong(), SpService::applicationId);
+}
+
+// Until the first frame is shown, commits do not wait for the disk; they still reach the file,
+// and every commit after the frame is flushed as usual.
+TEST_F(SpServiceTest, StoreOpenedBeforeTheFirstFrameWaitsForTheDiskOnlyOnceItIsShown)
+{
+    struct FrameComes {
+        ~FrameComes() { fw::FirstFrame::shown(); }
+    } frameComes;
+    for (const bool fresh : { true, false }) {
+        SCOPED_TRACE(fresh ? "new store" : "reopened store");
+        fw::FirstFrame::expect();
+        auto sp = open();
+        ASSERT_TRUE(sp->isPersistent());
+        EXPECT_EQ(synchronousOfTheStore(), synchronousOff);
+        const QString value = fresh ? QStringLiteral("before") : QStringLiteral("again");
+        EXPECT_TRUE(runTask(sp->setString(QStringLiteral("k"), value)));
+        {
+            RawDb raw(path);
+            EXPECT_EQ(raw.scalar(QStringLiteral("SELECT value FROM prefs WHERE key = 'k'")).toString(), value);
+        }
+        fw::FirstFrame::shown();
+        EXPECT_EQ(synchronousOfTheStore(), synchronousNormal);
+        EXPECT_TRUE(runTask(sp->setString(QStringLiteral("k"), QStringLiteral("after"))));
+        sp->close();
+    }
+    // A store closed before the frame leaves nothing behind that would touch it later.
+    fw::FirstFrame::expect();
+    open()->close();
+    fw::FirstFrame::shown();
+    auto sp = open();
+    EXPECT_EQ(sp->getString(QStringLiteral("k")), QStringLiteral("after"));
+    EXPECT_EQ(synchronousOfTheStore(), synchronousNormal);
 }
 
 TEST_F(SpServiceTest, UnreadableRowsAreSkippedWithoutLosingTheRest)

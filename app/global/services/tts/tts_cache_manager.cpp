@@ -4,6 +4,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "utils/log_utils.h"
 
 #include <QCryptographicHash>
@@ -157,11 +158,20 @@ bool TtsCacheManager::isUsableAudioFile(const QString &path)
 
 void TtsCacheManager::onInit()
 {
-    fw::fireAndForget(_initCacheDirectory(), QStringLiteral("TtsCacheManager._initCacheDirectory"));
+    // Reading the folder opens every recording in it, and nothing speaks before the first frame:
+    // it waits for the frame, unless a lookup comes first.
+    fw::FirstFrame::after(this, [this] { _readFolderOnce(); });
+}
+
+void TtsCacheManager::_readFolderOnce()
+{
+    if (!m_folderRead)
+        fw::fireAndForget(_initCacheDirectory(), QStringLiteral("TtsCacheManager._initCacheDirectory"));
 }
 
 QCoro::Task<> TtsCacheManager::_initCacheDirectory()
 {
+    m_folderRead = true;
     try {
         const QString path = fw::AppPaths::documentsDir() + QStringLiteral("/tts_cache");
         m_cacheDir = path;
@@ -224,6 +234,7 @@ QString TtsCacheManager::filePathFor(const QString &key, const QString &extensio
 
 QCoro::Task<bool> TtsCacheManager::isCached(QString key)
 {
+    _readFolderOnce();
     const auto it = m_files.constFind(key);
     if (it != m_files.constEnd()) {
         const QFileInfo info(it.value());
@@ -244,6 +255,7 @@ QCoro::Task<bool> TtsCacheManager::isCached(QString key)
 
 QCoro::Task<std::optional<QString>> TtsCacheManager::getAudioFromCache(QString key)
 {
+    _readFolderOnce();
     const auto it = m_files.constFind(key);
     if (it == m_files.constEnd())
         co_return std::nullopt;
@@ -355,6 +367,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
 
 QCoro::Task<> TtsCacheManager::cacheAudio(QString key, QString path)
 {
+    _readFolderOnce();
     m_files.insert(key, path);
     co_return;
 }
@@ -440,6 +453,7 @@ QCoro::Task<> TtsCacheManager::_enforceRateLimit()
 
 QCoro::Task<> TtsCacheManager::clearCache()
 {
+    _readFolderOnce();
     try {
         if (m_cacheDir && QFileInfo(*m_cacheDir).isDir()) {
             QDir(*m_cacheDir).removeRecursively();

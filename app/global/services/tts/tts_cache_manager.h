@@ -60,11 +60,13 @@ public:
     /// The path the key's file gets ("<folder>/<key>.<extension>"); empty before initialisation.
     QString filePathFor(const QString &key, const QString &extension = QStringLiteral("mp3")) const;
 
+    /// Both known once the folder has been read: after the first frame or the first lookup.
     std::optional<QString> cacheDirectory() const { return m_cacheDir; }
     int cachedCount() const { return int(m_files.size()); }
     bool isDownloading(const QString &key) const { return m_downloads.contains(key); }
 
 private:
+    void _readFolderOnce();
     QCoro::Task<> _initCacheDirectory();
     void _restoreCacheFromDisk();
     QCoro::Task<bool> _ensureCacheDirectoryExists();
@@ -72,6 +74,7 @@ private:
     void dropOldStarts(qint64 nowMs);
     void finishDownload(const QString &key, const SharedCompletion<std::optional<QString>> &completion);
 
+    bool m_folderRead = false;
     std::optional<QString> m_cacheDir;
     QHash<QString, QString> m_files;
     QHash<QString, SharedCompletion<std::optional<QString>>> m_downloads;

@@ -5,6 +5,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "utils/date_time_utils.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -221,7 +222,15 @@ void TtsSettingsManager::storeEngine(TtsEngineType type)
     ttsSettingsManagerLog(QStringLiteral("保存引擎类型到本地: key=%1, value=%2").arg(engineTypeKey, name));
     if (SpService *sp = prefs())
         ttsSettingsManagerStoreLater(sp->setString(engineTypeKey, name), engineTypeKey);
-    _saveSettingsToFile();
+    // The backup is replaced through a disk flush: a first start would wait for it before its
+    // first frame. Saves asked for before the frame become one, with the settings as they are then.
+    if (m_backupWaitsForFrame)
+        return;
+    m_backupWaitsForFrame = fw::FirstFrame::pending();
+    fw::FirstFrame::after(this, [this] {
+        m_backupWaitsForFrame = false;
+        _saveSettingsToFile();
+    });
 }
 
 void TtsSettingsManager::setEngineType(TtsEngineType type)

@@ -94,11 +94,13 @@ private:
     SpService *prefs() const;
     QCoro::Task<> _migrateLegacyTtsSettings(QString storedName);
     void storeEngine(TtsEngineType type);
-    /// Not awaited by its callers; the file is written on the spot.
+    /// Not awaited by its callers; the file is written on the spot (storeEngine defers it past a
+    /// pending first frame).
     void _saveSettingsToFile();
     void logBackupFile();
 
     TtsEngineState *m_engineState = nullptr;
     std::unique_ptr<TtsEngineState> m_ownState;
     HybridApplier m_hybridApplier;
+    bool m_backupWaitsForFrame = false;
 };

@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/first_frame.h"
 #include "global/services/tts/tts_cache_manager.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
@@ -149,6 +150,38 @@ TEST_F(TtsCacheManagerTest, RestoreSkipsCrashLeftoversTruncatedAndForeignFiles)
     }
     EXPECT_FALSE(QFileInfo::exists(dir() + "/" + leftover + ".mp3.part"));
     EXPECT_FALSE(runTask(cache->isCached(QStringLiteral("short"))));
+}
+
+// A cache that starts before the first frame reads its folder once the frame is shown, or at its
+// first lookup when that comes earlier, and only once.
+TEST_F(TtsCacheManagerTest, FolderIsReadAfterTheFirstFrameOrAtTheFirstLookup)
+{
+    const QString good = key(1), leftover = key(2);
+    ASSERT_TRUE(samples::writeFile(dir() + "/" + good + ".mp3", samples::mp3(900)));
+    const QString part = dir() + "/" + leftover + ".mp3.part";
+    struct FrameComes {
+        ~FrameComes() { fw::FirstFrame::shown(); }
+    } frameComes;
+
+    for (const bool lookupFirst : { false, true }) {
+        SCOPED_TRACE(lookupFirst ? "lookup before the frame" : "frame first");
+        ASSERT_TRUE(samples::writeFile(part, samples::mp3(400)));
+        fw::FirstFrame::expect();
+        cache = start();
+        EXPECT_EQ(cache->cachedCount(), 0);
+        EXPECT_TRUE(QFileInfo::exists(part));
+        if (lookupFirst) {
+            EXPECT_EQ(runTask(cache->getAudioFromCache(good)), Path(dir() + "/" + good + ".mp3"));
+            EXPECT_FALSE(QFileInfo::exists(part));
+            ASSERT_TRUE(samples::writeFile(part, samples::mp3(400)));
+        }
+        fw::FirstFrame::shown();
+        testsupport::spinEvents(0);
+        EXPECT_EQ(cache->cachedCount(), 1);
+        EXPECT_EQ(QFileInfo::exists(part), lookupFirst) << "the folder read a second time";
+        EXPECT_TRUE(runTask(cache->getAudioFromCache(good)));
+        QFile::remove(part);
+    }
 }
 
 TEST_F(TtsCacheManagerTest, AnAnswerThatIsNotAudioIsNeitherCachedNorReturned)

@@ -1,6 +1,7 @@
 #include "base/json.h"
 #include "framework/app_paths.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "global/services/tts/tts_request_priority.h"
 #include "global/services/tts/tts_settings_manager.h"
 #include "global/services/tts/tts_state.h"
@@ -146,6 +147,32 @@ TEST_F(TtsSettingsTest, FirstStartWritesTheBackupInOrder)
     EXPECT_EQ(backup()["engineType"], "qwenTts");
     EXPECT_EQ(backup()["voice"], "Katerina");
     EXPECT_EQ(prefs().getString(TtsSettingsManager::engineTypeKey), "qwenTts");
+}
+
+// Before the first frame the backup waits for it, and the saves asked for meanwhile write it once,
+// with the settings of that moment; the preference itself is stored at once.
+TEST_F(TtsSettingsTest, BackupAskedForBeforeTheFirstFrameIsWrittenOnceItIsShown)
+{
+    struct FrameComes {
+        ~FrameComes() { fw::FirstFrame::shown(); }
+    } frameComes;
+    fw::FirstFrame::expect();
+    load();
+    manager->setEngineType(TtsEngineType::qwenTts);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(QFile::exists(TtsSettingsManager::backupFilePath()));
+    EXPECT_EQ(prefs().getString(TtsSettingsManager::engineTypeKey), "qwenTts");
+
+    fw::FirstFrame::shown();
+    EXPECT_EQ(backup()["engineType"], "qwenTts");
+    EXPECT_EQ(backup()["voice"], "Katerina");
+    QFile::remove(TtsSettingsManager::backupFilePath());
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(QFile::exists(TtsSettingsManager::backupFilePath())) << "written a second time";
+
+    // Once the frame is shown, each save writes it on the spot.
+    manager->setEngineType(TtsEngineType::edgeTts);
+    EXPECT_EQ(backup()["engineType"], "edgeTts");
 }
 
 TEST_F(TtsSettingsTest, ACorruptBackupIsLoggedAndTheSettingsLoadAnyway)
