@@ -647,7 +647,7 @@ TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurned
     };
     const QColor plainGap = belowCard(word);
     click(mv->cardWidgets()[word]);
-    ASSERT_TRUE(pump([&] { return mv->cardLook(word).borderWidth == 2; }));
+    ASSERT_TRUE(pump([&] { return mv->cardLook(word).borderWidth == 2 && !mv->cardBlending(word); }));
     EXPECT_TRUE(sameColour(QColor(mv->cardLook(word).shadow.rgb()), DesignTokens::primary()));
     EXPECT_GT(mv->cardLook(word).shadow.alpha(), 0);
     const QColor selectedGap = belowCard(word);
@@ -655,10 +655,12 @@ TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurned
     EXPECT_GT(selectedGap.blue() - selectedGap.red(), plainGap.blue() - plainGap.red()) << "tinted with the primary";
     shot(QStringLiteral("match_pairs_selected_700_light"));
     click(mv->cardWidgets()[translation]);
-    // Both cards of the pair turn green; the gap is read once the second one has too.
+    // Both cards of the pair turn green; the gap is read once the second one has, its blend (on
+    // Qt's animation clock) at its end: part way its shadow may still be too faint to show.
     ASSERT_TRUE(pump([&] {
         return sameColour(QColor(mv->cardLook(word).shadow.rgb()), WordGamesStyle::green())
-            && sameColour(QColor(mv->cardLook(translation).shadow.rgb()), WordGamesStyle::green());
+            && sameColour(QColor(mv->cardLook(translation).shadow.rgb()), WordGamesStyle::green())
+            && !mv->cardBlending(word) && !mv->cardBlending(translation);
     }));
     EXPECT_GT(mv->cardLook(translation).shadow.alpha(), 0);
     const QColor matchedGap = belowCard(translation);

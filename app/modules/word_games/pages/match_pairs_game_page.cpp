@@ -66,6 +66,7 @@ public:
     }
     bool faceUp() const { return m_selected || m_matched; }
     ElementLook shownLook() const { return m_look.shown(); }
+    bool isBlending() const { return m_look.isRunning(); }
     /// The soft shadow of the look shown now; the same reach in every look, clear when face down.
     QList<BoxShadow> shadows() const { return { { m_look.shown().shadow, 12, { 0, 4 }, 0 } }; }
     void setShadowView(QWidget *view) { m_shadowView = view; }
@@ -235,6 +236,12 @@ ElementLook MatchWidget::cardLook(int index) const
     if (index < 0 || index >= m_cardWidgets.size())
         return {};
     return static_cast<GameCardWidget *>(m_cardWidgets[index])->shownLook();
+}
+
+bool MatchWidget::cardBlending(int index) const
+{
+    return index >= 0 && index < m_cardWidgets.size()
+        && static_cast<GameCardWidget *>(m_cardWidgets[index])->isBlending();
 }
 
 void MatchWidget::resizeEvent(QResizeEvent *event)

@@ -47,6 +47,8 @@ public:
         QList<QWidget *> cardWidgets() const { return m_cardWidgets; }
         /// How card `index`'s frame is drawn now (it blends to each new look).
         ElementLook cardLook(int index) const;
+        /// Whether card `index` is still blending to its new look.
+        bool cardBlending(int index) const;
         /// Columns of the board: 4 when the window is wider than 600, else 3.
         int columns() const { return m_columns; }
 
