@@ -2,7 +2,6 @@
 
 #include "base/json_elements.h"
 #include "base/outside_json.h"
-#include "base/packed_texts.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -46,16 +45,25 @@ std::string toStdString(const QString &text)
 const char *jsonTypeName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "array";
-    case Json::value_t::string: return "string";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "object";
+    case Json::value_t::array:
+        return "array";
+    case Json::value_t::string:
+        return "string";
+    case Json::value_t::boolean:
+        return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "number";
-    case Json::value_t::binary: return "binary";
-    case Json::value_t::discarded: return "discarded";
+    case Json::value_t::number_unsigned:
+        return "integer";
+    case Json::value_t::number_float:
+        return "number";
+    case Json::value_t::binary:
+        return "binary";
+    case Json::value_t::discarded:
+        return "discarded";
     }
     return "unknown";
 }
@@ -246,58 +254,6 @@ std::optional<QString> shared(std::optional<QString> value)
     return value;
 }
 
-namespace {
-
-bool holdsItsTextAlone(const QString *text)
-{
-    return text && !text->isEmpty() && text->isDetached();
-}
-
-// Copies the texts that hold their characters alone into `block` from `offset` on, each followed
-// by a terminator as QString keeps one after its characters, and points them there.
-void placeTexts(std::initializer_list<QString *> texts, QString &block, qsizetype offset)
-{
-    char16_t *at = block.data_ptr().data() + offset;
-    for (QString *text : texts) {
-        if (!holdsItsTextAlone(text))
-            continue;
-        const qsizetype size = text->size();
-        std::copy_n(reinterpret_cast<const char16_t *>(text->constData()), size, at);
-        at[size] = u'\0';
-        QString piece = block;
-        piece.data_ptr().setBegin(at);
-        piece.data_ptr().size = size;
-        *text = std::move(piece);
-        at += size + 1;
-    }
-}
-
-} // namespace
-
-void packTexts(std::initializer_list<QString *> texts)
-{
-    qsizetype units = 0;
-    int count = 0;
-    for (const QString *text : texts) {
-        if (holdsItsTextAlone(text)) {
-            units += text->size() + 1;
-            ++count;
-        }
-    }
-    if (count == 0)
-        return;
-    if (units > textblock::kMostShared) {
-        // Long texts: a block of the record's own (the block's terminator ends the last text).
-        if (count < 2)
-            return;
-        QString own(units - 1, Qt::Uninitialized);
-        placeTexts(texts, own, 0);
-        return;
-    }
-    const textblock::Room room = textblock::reserve(units);
-    placeTexts(texts, *room.block, room.offset);
-}
-
 QStringList textList(const Json &obj, const char *key)
 {
     const Json *v = member(obj, key);
@@ -338,40 +294,35 @@ std::optional<QDateTime> dateTime(const Json &obj, const char *key)
     return parseDateTime(textForm(*v));
 }
 
-template <>
-bool as<bool>(const Json &value, const char *what)
+template <> bool as<bool>(const Json &value, const char *what)
 {
     if (!value.is_boolean())
         mismatch(what, "a boolean", value);
     return value.get<bool>();
 }
 
-template <>
-QString as<QString>(const Json &value, const char *what)
+template <> QString as<QString>(const Json &value, const char *what)
 {
     if (!value.is_string())
         mismatch(what, "a string", value);
     return toQString(value.get_ref<const std::string &>());
 }
 
-template <>
-qint64 as<qint64>(const Json &value, const char *what)
+template <> qint64 as<qint64>(const Json &value, const char *what)
 {
     if (!value.is_number_integer())
         mismatch(what, "an integer", value);
     return toInt64(value, what);
 }
 
-template <>
-double as<double>(const Json &value, const char *what)
+template <> double as<double>(const Json &value, const char *what)
 {
     if (!value.is_number())
         mismatch(what, "a number", value);
     return value.get<double>();
 }
 
-template <>
-Json as<Json>(const Json &value, const char *)
+template <> Json as<Json>(const Json &value, const char *)
 {
     return value;
 }

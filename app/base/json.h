@@ -61,24 +61,6 @@ QString textForm(const Json &value);
 QString shared(QString value);
 std::optional<QString> shared(std::optional<QString> value);
 
-/// Moves the characters of a record's short texts into a block shared with the records read before
-/// it on this thread (a kilobyte each; long texts get a block of the record's own): a short text
-/// in a block of its own costs 32 to 64 bytes, most of them headers, so the six short texts of a
-/// word hold a third of that this way. Each text keeps its value and stays a plain QString (a change
-/// to one copies it out first, as QString always does); a text that shares its characters already
-/// (a shared() one, a literal), an empty one and a null one are left as they are. A block lives as
-/// long as any text in it.
-void packTexts(std::initializer_list<QString *> texts);
-/// `text`'s value to hand to packTexts, or nullptr when it has none.
-inline QString *packable(std::optional<QString> &text)
-{
-    return text ? &*text : nullptr;
-}
-inline QString *packable(OptionalText &text)
-{
-    return text.editable();
-}
-
 /// An array of strings; absent → empty.
 QStringList textList(const Json &obj, const char *key);
 
@@ -89,8 +71,7 @@ std::optional<QDateTime> dateTime(const Json &obj, const char *key);
 std::optional<QDateTime> parseDateTime(const QString &text);
 
 /// `value` strictly as one of bool, QString, qint64, double or Json (`what` names it in the error).
-template <class T>
-T as(const Json &value, const char *what);
+template <class T> T as(const Json &value, const char *what);
 template <> bool as<bool>(const Json &value, const char *what);
 template <> QString as<QString>(const Json &value, const char *what);
 template <> qint64 as<qint64>(const Json &value, const char *what);
@@ -109,8 +90,7 @@ qsizetype itemCount(const Json &array);
 Json whole(const Json &value);
 
 /// A record read by `T::fromJson` when present; absent → nullopt.
-template <class T>
-std::optional<T> optRecord(const Json &obj, const char *key)
+template <class T> std::optional<T> optRecord(const Json &obj, const char *key)
 {
     const Json *v = member(obj, key);
     if (!v)
@@ -119,8 +99,7 @@ std::optional<T> optRecord(const Json &obj, const char *key)
 }
 
 /// An array of records read by `T::fromJson` in order; absent → nullopt.
-template <class T>
-std::optional<QList<T>> optRecords(const Json &obj, const char *key)
+template <class T> std::optional<QList<T>> optRecords(const Json &obj, const char *key)
 {
     const Json *v = member(obj, key);
     if (!v)
@@ -134,8 +113,7 @@ std::optional<QList<T>> optRecords(const Json &obj, const char *key)
 }
 
 /// As optRecords, absent → empty list.
-template <class T>
-QList<T> records(const Json &obj, const char *key)
+template <class T> QList<T> records(const Json &obj, const char *key)
 {
     return optRecords<T>(obj, key).value_or(QList<T>{});
 }
@@ -158,8 +136,7 @@ QString formatDateTime(const QDateTime &value);
 Json textList(const QStringList &values);
 Json textList(const std::optional<QStringList> &values);
 
-template <class T>
-Json records(const QList<T> &values)
+template <class T> Json records(const QList<T> &values)
 {
     Json out = Json::array();
     for (const T &v : values)

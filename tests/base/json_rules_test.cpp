@@ -28,17 +28,17 @@ TEST(JsonRules, DateTimeParsing)
         std::optional<QDateTime> expected;
         bool expectUtc;
     } cases[] = {
-        {"2024-03-05T08:09:10", local(2024, 3, 5, 8, 9, 10), false},
-        {"2024-03-05 08:09:10", local(2024, 3, 5, 8, 9, 10), false},
-        {"2024-03-05T08:09:10.250", local(2024, 3, 5, 8, 9, 10, 250), false},
-        {"2024-03-05T08:09:10Z", utc(2024, 3, 5, 8, 9, 10), true},
-        {"2024-03-05 08:09:10Z", utc(2024, 3, 5, 8, 9, 10), true},
-        {"2024-03-05T08:09:10+08:00", utc(2024, 3, 5, 0, 9, 10), true},
-        {"2024-03-05T08:09:10-03:30", utc(2024, 3, 5, 11, 39, 10), true},
-        {"2024-03-05", local(2024, 3, 5, 0, 0, 0), false},
-        {"garbage", std::nullopt, false},
-        {"", std::nullopt, false},
-        {"2024-13-40T00:00:00", std::nullopt, false},
+        { "2024-03-05T08:09:10", local(2024, 3, 5, 8, 9, 10), false },
+        { "2024-03-05 08:09:10", local(2024, 3, 5, 8, 9, 10), false },
+        { "2024-03-05T08:09:10.250", local(2024, 3, 5, 8, 9, 10, 250), false },
+        { "2024-03-05T08:09:10Z", utc(2024, 3, 5, 8, 9, 10), true },
+        { "2024-03-05 08:09:10Z", utc(2024, 3, 5, 8, 9, 10), true },
+        { "2024-03-05T08:09:10+08:00", utc(2024, 3, 5, 0, 9, 10), true },
+        { "2024-03-05T08:09:10-03:30", utc(2024, 3, 5, 11, 39, 10), true },
+        { "2024-03-05", local(2024, 3, 5, 0, 0, 0), false },
+        { "garbage", std::nullopt, false },
+        { "", std::nullopt, false },
+        { "2024-13-40T00:00:00", std::nullopt, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -71,7 +71,7 @@ TEST(JsonRules, DateTimeWritingKeepsLocalAndUtcApart)
     EXPECT_EQ(jsonwrite::formatDateTime(offset), "2024-03-05T00:00:00.000Z");
     EXPECT_TRUE(jsonwrite::dateTime(std::nullopt).is_null());
 
-    for (const QDateTime &t : {local(2023, 12, 31, 23, 59, 59, 999), utc(2000, 1, 1, 0, 0, 0)}) {
+    for (const QDateTime &t : { local(2023, 12, 31, 23, 59, 59, 999), utc(2000, 1, 1, 0, 0, 0) }) {
         const auto back = jsonread::parseDateTime(jsonwrite::formatDateTime(t));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, t);
@@ -86,12 +86,12 @@ TEST(JsonRules, StrictReadersRejectOtherTypesAndNameTheKey)
         const char *key;
         bool textOk, intOk, numberOk, boolOk;
     } cases[] = {
-        {"s", true, false, false, false},
-        {"i", false, true, true, false},
-        {"f", false, false, true, false}, // 2.0 is not a whole number
-        {"b", false, false, false, true},
-        {"a", false, false, false, false},
-        {"o", false, false, false, false},
+        { "s", true, false, false, false },
+        { "i", false, true, true, false },
+        { "f", false, false, true, false }, // 2.0 is not a whole number
+        { "b", false, false, false, true },
+        { "a", false, false, false, false },
+        { "o", false, false, false, false },
     };
     auto check = [](bool ok, auto read, const char *key) {
         if (ok) {
@@ -106,13 +106,17 @@ TEST(JsonRules, StrictReadersRejectOtherTypesAndNameTheKey)
         }
     };
     for (const Case &c : cases) {
-        check(c.textOk, [&] { return jsonread::optText(obj, c.key); }, c.key);
-        check(c.intOk, [&] { return jsonread::optInt(obj, c.key); }, c.key);
-        check(c.numberOk, [&] { return jsonread::optNumber(obj, c.key); }, c.key);
-        check(c.boolOk, [&] { return jsonread::boolean(obj, c.key); }, c.key);
+        check(
+            c.textOk, [&] { return jsonread::optText(obj, c.key); }, c.key);
+        check(
+            c.intOk, [&] { return jsonread::optInt(obj, c.key); }, c.key);
+        check(
+            c.numberOk, [&] { return jsonread::optNumber(obj, c.key); }, c.key);
+        check(
+            c.boolOk, [&] { return jsonread::boolean(obj, c.key); }, c.key);
     }
     // Null and absent read alike, with the documented defaults.
-    for (const char *key : {"n", "missing"}) {
+    for (const char *key : { "n", "missing" }) {
         EXPECT_FALSE(jsonread::optText(obj, key));
         EXPECT_EQ(jsonread::text(obj, key), "");
         EXPECT_FALSE(jsonread::optInt(obj, key));
@@ -216,78 +220,4 @@ TEST(JsonRules, TextsReadFromJsonAreTheDecodersTextsInBlocksOfTheirLength)
             EXPECT_LE(blockBytes(read), blockBytes(reference));
         }
     }
-}
-
-TEST(JsonRules, PackedTextsKeepTheirValuesInBlocksOfSeveralRecords)
-{
-    const auto blockOf = [](QString &text) { return text.data_ptr().d_ptr(); };
-    QString id = toQString("w123456");
-    QString word = toQString("слово");
-    QString example = toQString("这是词。");
-    QString empty = toQString("");
-    QString none;
-    QString literal = QStringLiteral("noun");
-    QString kept = jsonread::shared(toQString("существительное"));
-    const QString keptBefore = kept;
-
-    jsonread::packTexts({ &id, nullptr, &empty, &word, &none, &literal, &kept, &example });
-    EXPECT_EQ(id, QStringLiteral("w123456"));
-    EXPECT_EQ(word, QStringLiteral(u"слово"));
-    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
-    EXPECT_EQ(blockOf(id), blockOf(word));
-    EXPECT_EQ(blockOf(id), blockOf(example));
-    // QString keeps a terminator after its characters; readers of utf16() rely on it.
-    for (const QString *text : { &id, &word, &example })
-        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
-    // Texts that hold no characters of their own alone are left as they were.
-    EXPECT_TRUE(empty.isEmpty());
-    EXPECT_FALSE(empty.isNull());
-    EXPECT_TRUE(none.isNull());
-    EXPECT_EQ(literal, QStringLiteral("noun"));
-    EXPECT_EQ(kept.constData(), keptBefore.constData());
-
-    // The next record's texts join the block, a lone one too.
-    QString next = toQString("дом");
-    jsonread::packTexts({ &next });
-    EXPECT_EQ(next, QStringLiteral(u"дом"));
-    EXPECT_EQ(blockOf(next), blockOf(id));
-
-    // A change to one copies it out; the others keep their values.
-    QString changed = word;
-    changed.append(QStringLiteral("!"));
-    changed[0] = QLatin1Char('C');
-    id.prepend(QStringLiteral("<"));
-    EXPECT_EQ(changed, QStringLiteral(u"Cлово!"));
-    EXPECT_EQ(id, QStringLiteral("<w123456"));
-    EXPECT_EQ(word, QStringLiteral(u"слово"));
-    EXPECT_EQ(example, QStringLiteral(u"这是词。"));
-    EXPECT_EQ(next, QStringLiteral(u"дом"));
-
-    // Long texts get a block of their record's own, at their length.
-    QString longOne = QString(300, QLatin1Char('a'));
-    QString longTwo = QString(300, QLatin1Char('b'));
-    jsonread::packTexts({ &longOne, &longTwo });
-    EXPECT_EQ(longOne, QString(300, QLatin1Char('a')));
-    EXPECT_EQ(longTwo, QString(300, QLatin1Char('b')));
-    EXPECT_EQ(blockOf(longOne), blockOf(longTwo));
-    EXPECT_NE(blockOf(longOne), blockOf(word));
-    EXPECT_LT(malloc_usable_size(blockOf(longOne)), 2 * 602 + 64);
-
-    // Once later records fill blocks of their own, the last text left of a block may grow over
-    // where the others were.
-    QList<QString> later;
-    for (int i = 0; i < 40; ++i) {
-        later.append(QString(60, QLatin1Char('z')));
-        jsonread::packTexts({ &later.last() });
-    }
-    EXPECT_NE(blockOf(later.last()), blockOf(word));
-    id = QString();
-    word = QString();
-    changed = QString();
-    next = QString();
-    example.append(QString(1000, QLatin1Char('x')));
-    example.prepend(QStringLiteral("y"));
-    EXPECT_EQ(example, QStringLiteral(u"y这是词。") + QString(1000, QLatin1Char('x')));
-    for (const QString &text : later)
-        EXPECT_EQ(text, QString(60, QLatin1Char('z')));
 }
