@@ -11,6 +11,7 @@
 #include "framework/picture.h"
 #include "framework/platform/font_warmup.h"
 #include "framework/platform/malloc_arenas.h"
+#include "framework/platform/sqlite_library.h"
 #include "framework/platform/web_view.h"
 #include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
@@ -74,6 +75,8 @@ void AppEngine::prepareProcess()
     fw::prepareWebEngineEnvironment();
     // While QApplication connects to the window system; the font database is filled from it later.
     fw::FontWarmup::prepare();
+    // And the preferences store's SQLite and driver plugin, which the start opens first.
+    fw::prepareSqliteDriver();
 }
 
 AppEngine::AppEngine(Project project) : m_project(std::move(project))
