@@ -18,6 +18,7 @@
 #include "support/http_answers.h"
 #include "support/images.h"
 #include "support/log_capture.h"
+#include "widgets/app_background.h"
 #include "widgets/page_frame.h"
 
 #include <algorithm>
@@ -229,14 +230,14 @@ struct PaintCount : QObject {
     }
 };
 
-// Beside the translucent sidebar, every tab, and a page the home never built (a plain widget laid
-// out by the kit on a background of its own), goes on with the picture that shows through the
-// sidebar: on the screen, at every height, the columns either side of the sidebar's edge agree.
+// Beside the translucent sidebar, expanded or compact, every tab, and a page the home never built
+// (a plain widget laid out by the kit on a background of its own), goes on with the picture that
+// shows through the sidebar: on the screen, at every height, the columns either side of the
+// sidebar's edge show the one picture of the home's size.
 TEST_F(HomeShellTest, EveryPageBesideTheSidebarContinuesItsBackground)
 {
     HomePage *home = openHome(QSize(1280, 720));
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sidebar()->isVisible());
     auto *outside = new QWidget;
     auto *title = new QLabel(QStringLiteral("路由之外"));
     title->setContentsMargins(24, 16, 24, 16);
@@ -246,10 +247,22 @@ TEST_F(HomeShellTest, EveryPageBesideTheSidebarContinuesItsBackground)
     std::vector<std::unique_ptr<PaintCount>> paints;
     for (int i = 0; i < pages; ++i)
         paints.push_back(std::make_unique<PaintCount>(home->tabPage(i)));
-    const int edge = home->sidebar()->geometry().right() + 1;
-    for (const bool dark : { false, true }) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        setDark(dark);
+    const struct Look {
+        int width;
+        bool dark;
+    } looks[] = { { 1280, false }, { 1280, true }, { 1000, true }, { 1000, false } };
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        SCOPED_TRACE(look.width);
+        setDark(look.dark);
+        app->window()->resize(look.width, 720);
+        ASSERT_TRUE(waitUntil([&] { return home->width() == look.width && home->sidebar()->isVisible(); }));
+        EXPECT_EQ(home->sidebar()->isExpanded(), look.width >= HomePage::expandedSidebarMinWidth);
+        const int edge = home->sidebar()->geometry().right() + 1;
+        // The one picture: a background of the home's size in this look, on its own.
+        AppBackground alone;
+        alone.resize(home->size());
+        const QImage picture = testsupport::renderWidget(alone);
         // The feeds tab last, returned to from the page outside the routes.
         for (const int index : { 1, 2, 3, 4, pages - 1, 0 }) {
             SCOPED_TRACE(index);
@@ -261,17 +274,24 @@ TEST_F(HomeShellTest, EveryPageBesideTheSidebarContinuesItsBackground)
             ASSERT_TRUE(waitUntil([&] { return paints[index]->count > 0 && !fw::shownPicture(home).isNull(); }));
             spinEvents(0);
             const QImage shot = fw::shownPicture(home).toImage();
-            ASSERT_EQ(shot.width(), 1280);
-            QStringList steps;
+            ASSERT_EQ(shot.width(), look.width);
+            QStringList off;
             for (int y = 4; y < shot.height() - 4; y += 12) {
-                const QColor left = shot.pixelColor(edge - 2, y), right = shot.pixelColor(edge + 1, y);
-                if (!testsupport::near(left, right, 3))
-                    steps << QStringLiteral("y %1: %2 | %3").arg(y).arg(left.name(), right.name());
+                for (const int x : { edge - 2, edge + 1, edge + 6 }) {
+                    if (!testsupport::near(shot.pixelColor(x, y), picture.pixelColor(x, y), 3))
+                        off << QStringLiteral("(%1,%2): %3 for %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(shot.pixelColor(x, y).name(), picture.pixelColor(x, y).name());
+                }
             }
-            EXPECT_TRUE(steps.isEmpty()) << steps.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral("; ")).toStdString();
             testenv::savePng(QPixmap::fromImage(shot),
                 testenv::artefactDir(QStringLiteral("home"))
-                    + QStringLiteral("/edge_%1_tab%2.png").arg(dark ? "dark" : "light").arg(index));
+                    + QStringLiteral("/edge_%1_%2_tab%3.png")
+                          .arg(look.width)
+                          .arg(look.dark ? "dark" : "light")
+                          .arg(index));
         }
     }
 }
