@@ -60,8 +60,25 @@ AppBackground *AppBackground::enclosing(const QWidget *widget)
 {
     for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto *found = qobject_cast<AppBackground *>(w))
-            return found;
+            return found->pictureSource();
     return nullptr;
+}
+
+AppBackground *AppBackground::pictureSource() const
+{
+    // Within the window only: a dialog's background is not painted over its parent's.
+    auto *source = const_cast<AppBackground *>(this);
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget();) {
+        w = w->parentWidget();
+        auto *outer = qobject_cast<AppBackground *>(const_cast<QWidget *>(w));
+        if (!outer)
+            continue;
+        // A page that keeps its own darkness inside the home's shows its own picture.
+        if (outer->isDark() != source->isDark())
+            break;
+        source = outer;
+    }
+    return source;
 }
 
 AppBackground::AppBackground(QWidget *child, std::optional<bool> darkOverride, QWidget *parent)
@@ -158,6 +175,18 @@ bool AppBackground::paintedDirectly(const QString &key)
 }
 
 QPixmap AppBackground::backgroundPixmap()
+{
+    AppBackground *source = pictureSource();
+    if (source == this)
+        return ownPixmap();
+    const QPixmap whole = source->ownPixmap();
+    const qreal dpr = whole.devicePixelRatio();
+    QPixmap part = whole.copy(QRectF(QPointF(mapTo(source, QPoint(0, 0))) * dpr, QSizeF(size()) * dpr).toRect());
+    part.setDevicePixelRatio(dpr);
+    return part;
+}
+
+QPixmap AppBackground::ownPixmap()
 {
     const QSize logical = size();
     const qreal dpr = devicePixelRatioF();
@@ -268,38 +297,65 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 
 void AppBackground::paintEvent(QPaintEvent *event)
 {
+    AppBackground *source = pictureSource();
+    follow(source);
     QPainter painter(this);
+    // Inside another background, in that one's coordinates: both paint one picture, pixel for pixel.
+    const QPoint at = source == this ? QPoint() : mapTo(source, QPoint(0, 0));
+    painter.translate(-at);
+    source->paintPicture(painter, event->region().translated(at), *this);
+}
+
+void AppBackground::paintPicture(QPainter &painter, const QRegion &region, AppBackground &shown)
+{
     const QString key = cacheKey();
     const bool cached = (key == m_cacheKey && !m_cache.isNull()) || adoptShared(key);
     // A first frame at a look draws the dirty part directly: a whole window of it costs more than
     // the part a page shows at first. The image look keeps its pixmap once most of it is painted
     // again by any background, since scaling the picture costs more than the copy. The plain look
-    // makes its pixmap (3.7 MB for a window) only when this background is shown again after it
-    // painted that look (a tab or page returned to): a page that stays shown, the home at rest,
-    // repaints directly and holds none. Once made, the pixmap serves every background of the
-    // look; small repaints (a hover, a shimmer) go on painting directly.
+    // makes its pixmap (3.7 MB for a window) only when the background showing it is shown again
+    // after it painted that look (a tab or page returned to): a page that stays shown, the home
+    // at rest, repaints directly and holds none. Once made, the pixmap serves every background of
+    // the look; small repaints (a hover, a shimmer) go on painting directly. "Most" counts against
+    // this picture's whole size, also when a background inside it shows a part of it.
     qint64 dirty = 0;
-    for (const QRect &r : event->region())
+    for (const QRect &r : region)
         dirty += qint64(r.width()) * r.height();
     const bool most = dirty * 2 >= qint64(width()) * height();
-    const bool again = m_look == Look::scaffold ? m_shownAgain && m_paintedKey == key : paintedDirectly(key);
+    const bool again
+        = m_look == Look::scaffold ? shown.m_shownAgain && shown.m_paintedKey == key : paintedDirectly(key);
     if (most)
-        m_shownAgain = false;
+        shown.m_shownAgain = false;
     if (!cached && !(most && again)) {
         if (most)
-            m_paintedKey = key;
-        painter.setClipRegion(event->region());
+            shown.m_paintedKey = key;
+        painter.setClipRegion(region);
         paintBackground(painter, size());
         return;
     }
-    const QPixmap pixmap = backgroundPixmap();
-    const QRect r = event->rect();
+    const QPixmap pixmap = ownPixmap();
+    const QRect r = region.boundingRect();
     // In bands: a window-tall copy would go to the raster engine's thread pool.
-    painter.setClipRegion(event->region());
+    painter.setClipRegion(region);
     ImagePaint::paintInBands(painter, QRectF(r), ImagePaint::bandRows, [&] {
         painter.drawPixmap(
             r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
     });
+}
+
+void AppBackground::follow(AppBackground *source)
+{
+    AppBackground *outer = source == this ? nullptr : source;
+    if (outer == m_followed)
+        return;
+    if (m_followed)
+        disconnect(m_followed, &AppBackground::backgroundChanged, this, nullptr);
+    m_followed = outer;
+    if (outer)
+        connect(outer, &AppBackground::backgroundChanged, this, [this] {
+            update();
+            Q_EMIT backgroundChanged();
+        });
 }
 
 void AppBackground::showEvent(QShowEvent *event)
@@ -312,4 +368,15 @@ void AppBackground::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Q_EMIT backgroundChanged();
+}
+
+void AppBackground::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Moved inside the background it shows, it shows another part of that picture: the copy of
+    // its old pixels that Qt makes for a moved opaque widget would be wrong.
+    if (m_followed) {
+        update();
+        Q_EMIT backgroundChanged();
+    }
 }

@@ -17,6 +17,10 @@
 /// with an image once most of it is painted again, the plain look once a background is shown
 /// again after painting it (a tab or page returned to). Small repaints draw directly until then.
 /// Frosted panels ask for the pixmap.
+///
+/// A background inside another of the same darkness (a page in one of the home's tabs, or any
+/// screen shown in its content area) paints the outer one's picture at its place: one picture
+/// runs under the home's translucent sidebar and the page beside it, without an edge between them.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
@@ -34,18 +38,24 @@ public:
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
 
-    /// The nearest background among `widget`'s ancestors (what a frosted panel on it blurs), or null.
+    /// The background whose picture the nearest one among `widget`'s ancestors shows (what a
+    /// frosted panel on it blurs), or null.
     static AppBackground *enclosing(const QWidget *widget);
+    /// The background whose picture this one paints: the outermost one around it in its window
+    /// that is reached through backgrounds of its darkness, else itself.
+    AppBackground *pictureSource() const;
 
     bool isDark() const;
     Look look() const { return m_look; }
     /// Whether the chosen image decoded and is painted.
     bool imageShown() const { return !m_image.isNull(); }
 
-    /// The painted background at the widget's size (what frosted panels blur).
+    /// The painted background at the widget's size (what frosted panels blur); inside another
+    /// background, a copy of the part of that one's pixmap it covers.
     QPixmap backgroundPixmap();
-    /// Counts re-made backgrounds; frosted panels compare it to know when to blur again.
-    quint64 generation() const { return m_generation; }
+    /// Counts re-made backgrounds (of the picture source); frosted panels compare it to know when
+    /// to blur again.
+    quint64 generation() const { return pictureSource()->m_generation; }
 
     /// The image source the theme service's background state names: ":/<path>" for an asset,
     /// the path for an existing file, empty when there is none.
@@ -62,10 +72,18 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    /// Repaints when `source`, whose picture this one shows, changes it.
+    void follow(AppBackground *source);
+    /// Paints `region` (in this background's coordinates) of its picture for `shown`, the
+    /// background on the screen (this one or one inside it), with the caching choices.
+    void paintPicture(QPainter &painter, const QRegion &region, AppBackground &shown);
+    /// This background's own picture at its size, made or taken from another of its look.
+    QPixmap ownPixmap();
     QString cacheKey() const;
     /// Takes the pixmap of `key` from another background that keeps it; false when none does.
     bool adoptShared(const QString &key);
@@ -87,4 +105,5 @@ private:
     mutable QImage m_softLayer;
     mutable QString m_softLayerKey;
     quint64 m_generation = 0;
+    QPointer<AppBackground> m_followed; ///< the outer background whose changes this one repaints for
 };

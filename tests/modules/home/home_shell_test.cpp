@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "framework/clock.h"
+#include "framework/picture.h"
 #include "framework/platform/font_file_pages.h"
 #include "framework/platform/module_pages.h"
 #include "global/services/app_lifecycle_service.h"
@@ -15,11 +16,15 @@
 #include "modules/reading/reading_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "support/http_answers.h"
+#include "support/images.h"
 #include "support/log_capture.h"
+#include "widgets/app_background.h"
+#include "widgets/page_frame.h"
 
 #include <algorithm>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
 
@@ -206,6 +211,89 @@ TEST_F(HomeShellTest, BackOnAnotherPageStillGoesBack)
     pressEscape();
     EXPECT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
     EXPECT_FALSE(toastMessages().contains(QStringLiteral("再按一次退出应用")));
+}
+
+/// Counts the paints a widget and what it holds are asked for (a page under an opaque background
+/// of its own gets none itself).
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Beside the translucent sidebar, expanded or compact, every tab, and a page the home never built
+// (a plain widget laid out by the kit on a background of its own), goes on with the picture that
+// shows through the sidebar: on the screen, at every height, the columns either side of the
+// sidebar's edge show the one picture of the home's size.
+TEST_F(HomeShellTest, EveryPageBesideTheSidebarContinuesItsBackground)
+{
+    HomePage *home = openHome(QSize(1280, 720));
+    ASSERT_NE(home, nullptr);
+    auto *outside = new QWidget;
+    auto *title = new QLabel(QStringLiteral("路由之外"));
+    title->setContentsMargins(24, 16, 24, 16);
+    framePage(outside, title)->addWidget(new QWidget, 1);
+    home->tabStack()->addWidget(outside);
+    const int pages = home->tabStack()->count();
+    std::vector<std::unique_ptr<PaintCount>> paints;
+    for (int i = 0; i < pages; ++i)
+        paints.push_back(std::make_unique<PaintCount>(home->tabPage(i)));
+    const struct Look {
+        int width;
+        bool dark;
+    } looks[] = { { 1280, false }, { 1280, true }, { 1000, true }, { 1000, false } };
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        SCOPED_TRACE(look.width);
+        setDark(look.dark);
+        app->window()->resize(look.width, 720);
+        ASSERT_TRUE(waitUntil([&] { return home->width() == look.width && home->sidebar()->isVisible(); }));
+        EXPECT_EQ(home->sidebar()->isExpanded(), look.width >= HomePage::expandedSidebarMinWidth);
+        const int edge = home->sidebar()->geometry().right() + 1;
+        // The one picture: a background of the home's size in this look, on its own.
+        AppBackground alone;
+        alone.resize(home->size());
+        const QImage picture = testsupport::renderWidget(alone);
+        // The feeds tab last, returned to from the page outside the routes.
+        for (const int index : { 1, 2, 3, 4, pages - 1, 0 }) {
+            SCOPED_TRACE(index);
+            paints[index]->count = 0;
+            if (index < pages - 1)
+                home->controller()->setCurrentTabIndex(index);
+            else
+                home->tabStack()->setCurrentIndex(index);
+            ASSERT_TRUE(waitUntil([&] { return paints[index]->count > 0 && !fw::shownPicture(home).isNull(); }));
+            spinEvents(0);
+            const QImage shot = fw::shownPicture(home).toImage();
+            ASSERT_EQ(shot.width(), look.width);
+            QStringList off;
+            for (int y = 4; y < shot.height() - 4; y += 12) {
+                for (const int x : { edge - 2, edge + 1, edge + 6 }) {
+                    if (!testsupport::near(shot.pixelColor(x, y), picture.pixelColor(x, y), 3))
+                        off << QStringLiteral("(%1,%2): %3 for %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(shot.pixelColor(x, y).name(), picture.pixelColor(x, y).name());
+                }
+            }
+            EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral("; ")).toStdString();
+            testenv::savePng(QPixmap::fromImage(shot),
+                testenv::artefactDir(QStringLiteral("home"))
+                    + QStringLiteral("/edge_%1_%2_tab%3.png")
+                          .arg(look.width)
+                          .arg(look.dark ? "dark" : "light")
+                          .arg(index));
+        }
+    }
 }
 
 TEST_F(HomeShellTest, ScreenshotsLightAndDark)
