@@ -1,6 +1,7 @@
 #include "base/http_utils.h"
 
 #include "base/http_utils_internal.h"
+#include "base/reply_finished.h"
 #include "base/transfer_cancel.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 
 #include <algorithm>
@@ -355,7 +355,7 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     if (cancel)
         cancel->_attach(reply);
 
-    co_await reply;
+    co_await replyFinished(reply);
     idleCheck.reset();
 
     Hop hop;

@@ -21,8 +21,6 @@
 #include <QPointer>
 #include <QSysInfo>
 
-#include <QCoroNetworkReply>
-
 #include <algorithm>
 #include <memory>
 
