@@ -334,7 +334,7 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), headerBytes(value));
-    QNetworkReply *reply = sendHopRequest(*m_nam, request, method, withBody, call.jsonBody, call.multipart);
+    QNetworkReply *reply = sendHopRequest(_nam(), request, method, withBody, call.jsonBody, call.multipart);
     // The network thread reads ahead only this far: a large answer arriving faster than the UI
     // thread takes it would otherwise wait in queued chunks as a second copy of itself.
     if (call.mode != BodyMode::file)
