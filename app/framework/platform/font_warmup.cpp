@@ -1,5 +1,7 @@
 #include "framework/platform/font_warmup.h"
 
+#include "framework/platform/processor_affinity.h"
+
 #include <QFontDatabase>
 #include <QFuture>
 #include <QGuiApplication>
@@ -116,6 +118,8 @@ void FontWarmup::prepare()
     } catch (const std::system_error &) {
         return; // no thread to spare: Qt loads the configuration itself, later
     }
+    // Beside the UI thread, which builds the application object meanwhile, never in its way.
+    keepOffThisProcessor(p.thread);
     p.loaded = std::move(loading);
     qAddPreRoutine(fillWithTheApplication);
     // Whatever way the process ends, the application object's font database destroys fontconfig's
