@@ -62,7 +62,12 @@ int connectTo(const QString &path, int limitMs)
 class DeepLinkChannel::Connection : public QObject {
 public:
     Connection(int fd, QObject *parent) : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this) {}
-    ~Connection() override { ::close(fd); }
+    ~Connection() override
+    {
+        // Off the event loop before the number can be handed to another socket.
+        notifier.setEnabled(false);
+        ::close(fd);
+    }
 
     const int fd;
     QSocketNotifier notifier;
