@@ -1,6 +1,7 @@
 #include "base/http_utils.h"
 
 #include "base/http_utils_internal.h"
+#include "base/reply_finished.h"
 #include "base/transfer_cancel.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 
 #include <algorithm>
@@ -334,7 +334,7 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), headerBytes(value));
-    QNetworkReply *reply = sendHopRequest(*m_nam, request, method, withBody, call.jsonBody, call.multipart);
+    QNetworkReply *reply = sendHopRequest(_nam(), request, method, withBody, call.jsonBody, call.multipart);
     // The network thread reads ahead only this far: a large answer arriving faster than the UI
     // thread takes it would otherwise wait in queued chunks as a second copy of itself.
     if (call.mode != BodyMode::file)
@@ -355,7 +355,7 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     if (cancel)
         cancel->_attach(reply);
 
-    co_await reply;
+    co_await replyFinished(reply);
     idleCheck.reset();
 
     Hop hop;

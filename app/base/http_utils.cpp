@@ -21,8 +21,6 @@
 #include <QPointer>
 #include <QSysInfo>
 
-#include <QCoroNetworkReply>
-
 #include <algorithm>
 #include <memory>
 
@@ -146,8 +144,15 @@ HttpUtils::HttpUtils() : QObject(QCoreApplication::instance())
     Api::baseUrl = Api::defaultBaseUrl();
     m_baseUrl = Api::baseUrl;
     m_observer = DataObserveManager::instance().addApiObserver([this](const QString &url) { m_baseUrl = url; });
-    m_nam = new QNetworkAccessManager(this);
-    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QNetworkAccessManager &HttpUtils::_nam()
+{
+    if (!m_nam) {
+        m_nam = new QNetworkAccessManager(this);
+        m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *m_nam;
 }
 
 HttpUtils::~HttpUtils()

@@ -323,6 +323,10 @@ private:
     template <class T>
     QCoro::Task<HttpResponse<T>> _sendRetrying(Call call, HttpDecoder<T> decoder, int retryCount);
 
+    /// Built on the first request, not with the client: the client is made before the first frame,
+    /// its first request comes about a second later.
+    QNetworkAccessManager &_nam();
+
     QNetworkAccessManager *m_nam = nullptr;
     QString m_baseUrl;
     qint64 m_timeoutMs = defaultTimeoutMs;

@@ -1,20 +1,36 @@
 #include "design/app_logo.h"
 
-#include "design/design_tokens.h"
-
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-QSvgRenderer &appLogoRenderer()
+// app_logo.svg, drawn here shape by shape in its 160 × 160 units: four shapes do not need Qt Svg,
+// whose library would otherwise load before the splash's first frame. The logo test compares this
+// drawing with the file's, so the two cannot drift apart.
+void paintDrawing(QPainter &painter, const QRectF &box)
 {
-    static QSvgRenderer renderer(AppLogo::svgAsset);
-    return renderer;
+    constexpr qreal units = 160;
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / units, box.height() / units);
+    const QRectF tile(0, 0, units, units);
+    QLinearGradient fill(0, 0, units, units);
+    fill.setColorAt(0, QColor(0x5B, 0x5F, 0xF0));
+    fill.setColorAt(1, QColor(0x9D, 0x5C, 0xF6));
+    painter.fillRect(tile, fill);
+    QLinearGradient sheen(0, 0, 0, units);
+    sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.16f));
+    sheen.setColorAt(0.55, QColor::fromRgbF(1, 1, 1, 0));
+    painter.fillRect(tile, sheen);
+    const QPointF letter[] = { { 48, 64 }, { 112, 64 }, { 48, 124 }, { 112, 124 } };
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 22, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(letter, 4);
+    painter.setPen(QPen(QColor(0xFB, 0xBF, 0x24), 14, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(84, 42), QPointF(102, 22));
 }
 
 void paintOpaque(QPainter &painter, const QRectF &box, qreal radius)
@@ -27,19 +43,10 @@ void paintOpaque(QPainter &painter, const QRectF &box, qreal radius)
         shape.addRoundedRect(box, radius, radius);
         painter.setClipPath(shape, Qt::IntersectClip);
     }
-    QSvgRenderer &renderer = appLogoRenderer();
-    if (renderer.isValid())
-        renderer.render(&painter, box);
-    else
-        painter.fillRect(box, DesignTokens::primaryGradient());
+    paintDrawing(painter, box);
     painter.restore();
 }
 } // namespace
-
-bool AppLogo::isAvailable()
-{
-    return appLogoRenderer().isValid();
-}
 
 void AppLogo::paint(QPainter &painter, const QRectF &box, qreal radius)
 {

@@ -6,9 +6,9 @@
 class QImage;
 class QPainter;
 
-/// The app's logo. It is drawn once, as app_logo.svg in the resources, and every place that shows
-/// the logo paints it from there at its own size: the splash, the agreement page, sign-in and
-/// registration, the about page, the home app bar and the home side bar. The raster copies that
+/// The app's logo. It is drawn once, as app_logo.svg in the resources, which `paint` repeats shape
+/// by shape; every place that shows the logo paints it at its own size: the splash, the agreement
+/// page, sign-in and registration, the about page, the home app bar and the home side bar. The raster copies that
 /// other code reads by file name (app_logo_4x.jpg, mask_head.png, the posters' logo.png) are made
 /// from the same drawing by scripts/render-logo-images.
 class AppLogo {
@@ -22,6 +22,4 @@ public:
     /// The logo as a `side` × `side` image with corners rounded to `radius`, transparent outside.
     static QImage image(int side, qreal radius);
 
-    /// Whether the drawing loaded from the resources (else `paint` shows a plain tile).
-    static bool isAvailable();
 };

@@ -17,9 +17,12 @@
 #include <QAbstractButton>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,9 +83,49 @@ protected:
     }
 };
 
+/// app_logo.svg as Qt Svg draws it, the way scripts/render-logo-images does.
+QImage svgLogo(QSvgRenderer &svg, int side, qreal radius)
+{
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+        p.setClipPath(clip);
+    }
+    svg.render(&p, QRectF(0, 0, side, side));
+    return out;
+}
+
+TEST(AppLogoArtwork, ThePaintedLogoIsTheDrawingInTheResources)
+{
+    // The app paints the shapes itself (no Qt Svg at start); an edit to the file alone shows here.
+    QSvgRenderer svg(AppLogo::svgAsset);
+    ASSERT_TRUE(svg.isValid()) << AppLogo::svgAsset.toStdString();
+    for (const auto &[side, radius] : { std::pair{ 24, 6.0 }, std::pair{ 64, 0.0 }, std::pair{ 160, 40.0 },
+             std::pair{ 512, 0.0 } }) {
+        const QImage file = svgLogo(svg, side, radius);
+        EXPECT_LT(appLogoDistance(file, QRectF(0, 0, side, side), radius), 1.5) << side;
+        // The whole tile, corners and the stress mark included, not only its middle.
+        const QImage painted = AppLogo::image(side, radius).convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = file.convertToFormat(QImage::Format_ARGB32);
+        int far = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb a = painted.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                far += std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) })
+                    > 48;
+            }
+        EXPECT_LE(far, side * side / 200) << side << ": pixels far from the file's drawing";
+    }
+}
+
 TEST(AppLogoArtwork, TheDrawingLoadsAndItsRasterCopiesAreMadeFromIt)
 {
-    ASSERT_TRUE(AppLogo::isAvailable()) << AppLogo::svgAsset.toStdString();
     // The copies other code reads by name show the same drawing (rerun scripts/render-logo-images
     // after changing it).
     const QImage jpg(QStringLiteral(":/lib/assets/images/app_logo_4x.jpg"));
@@ -182,7 +225,6 @@ TEST_F(AppLogoTest, EveryPlaceShowsTheOneLogoAndTheOptimiserFindsItsImages)
 // opacity, not its shapes each blended on their own (its glyph would let the tile show through).
 TEST(AppLogoArtwork, AFadingLogoBlendsAsOneLayer)
 {
-    ASSERT_TRUE(AppLogo::isAvailable());
     for (const qreal opacity : { 0.2, 0.5, 0.85 }) {
         for (const qreal scale : { 1.0, 1.3 }) {
             SCOPED_TRACE(QStringLiteral("opacity %1 scale %2").arg(opacity).arg(scale).toStdString());

@@ -9,6 +9,8 @@
 #include "utils/network_exceptions.h"
 #include "utils/network_utils.h"
 
+#include <QNetworkAccessManager>
+
 #include <stdexcept>
 
 TEST_F(HttpTest, DeviceInfoFallsBackPerValue)
@@ -232,4 +234,23 @@ TEST_F(HttpTest, ClientFollowsTheBaseUrlObserver)
     getJson("/api/ping"); // each call chooses again from Api::baseUrl
     EXPECT_EQ(http().baseUrl(), server->baseUrl());
     EXPECT_EQ(server->requestCount(), 1);
+}
+
+// The client is made before the first frame; its network manager only with the first request.
+TEST_F(HttpTest, TheNetworkManagerIsBuiltWithTheFirstRequestOnly)
+{
+    const QString pointed = Api::baseUrl;
+    HttpUtils::releaseInstance();
+    const auto managers = [] { return http().findChildren<QNetworkAccessManager *>().size(); };
+    EXPECT_EQ(managers(), 0);
+    Api::baseUrl = pointed;
+    http().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+    HttpUtils::abortTransfersTo(QUrl(server->baseUrl()));
+    EXPECT_EQ(managers(), 0) << "nothing to abort built one";
+
+    server->on("GET", "/api/ping", Response::json("{}"));
+    EXPECT_EQ(getJson("/api/ping").statusCode, 200);
+    getJson("/api/ping");
+    EXPECT_EQ(managers(), 1);
+    EXPECT_EQ(server->requestCount(), 2);
 }

@@ -215,8 +215,8 @@ TEST_F(DebianPackageTest, TheDebianPackageNamesWhatItNeedsAndItsProgramStarts)
     for (const QString &entry : named)
         packages << entry.trimmed().section(u' ', 0, 0);
     // Linked (found by dpkg-shlibdeps) and loaded at run time (listed).
-    for (const char *package : { "libqt6core6", "libqt6widgets6", "libqt6svg6", "libqt6multimedia6",
-             "libqt6webenginewidgets6", "libqcoro6core0", "libqcoro6network0", "libqt6keychain1", "libespeak-ng1",
+    for (const char *package : { "libqt6core6", "libqt6widgets6", "libqt6network6", "libqt6multimedia6",
+             "libqt6webenginewidgets6", "libqcoro6core0", "libqt6keychain1", "libespeak-ng1",
              "libarchive13", "libquazip1-qt6-1", "libqt6sql6-sqlite", "qt6-image-formats-plugins", "qt6-qpa-plugins",
              "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-libav", "espeak-ng-data",
              "libsecret-1-0", "fonts-noto-cjk" })

@@ -1,9 +1,10 @@
 #include "support/fake_server.h"
+
+#include "base/reply_finished.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,7 +56,7 @@ QNetworkReply *send(QNetworkAccessManager &nam, const QNetworkRequest &req, cons
 
 QCoro::Task<Fetched> awaitReply(QNetworkReply *reply)
 {
-    co_await reply;
+    co_await replyFinished(reply);
     Fetched f;
     f.error = reply->error();
     f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

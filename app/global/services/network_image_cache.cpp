@@ -1,5 +1,6 @@
 #include "global/services/network_image_cache.h"
 
+#include "base/reply_finished.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "utils/app_utils.h"
@@ -17,7 +18,6 @@
 #include <QtConcurrent>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 namespace {
 
@@ -175,7 +175,7 @@ QCoro::Task<NetworkImageCache::Attempt> NetworkImageCache::fetchOnce(QUrl url)
             reply->abort();
         }
     });
-    co_await reply;
+    co_await replyFinished(reply);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();

@@ -3,6 +3,8 @@
 #include "global/services/deep_link_service.h"
 #include "links_fixture.h"
 
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
@@ -90,6 +92,66 @@ TEST_F(DeepLinkChannelTest, StaleSocketFileIsReplaced)
                      [&received](const QString &link) { received << link; });
     ASSERT_TRUE(DeepLinkChannel::handOver({QStringLiteral("zorvik://x")}));
     EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+}
+
+// Instances of other versions listen and send with Qt's local sockets: both ways still meet.
+TEST_F(DeepLinkChannelTest, QtLocalSocketsOfOtherVersionsMeetTheChannel)
+{
+    {
+        QLocalServer older;
+        older.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(older.listen(DeepLinkChannel::serverName())) << older.errorString().toStdString();
+        EXPECT_EQ(older.fullServerName(), DeepLinkChannel::socketPath());
+        DeepLinkChannel channel;
+        EXPECT_FALSE(channel.listen()) << "took the name from a live instance";
+        QByteArray got;
+        QObject::connect(&older, &QLocalServer::newConnection, &older, [&older, &got] {
+            QLocalSocket *socket = older.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &got] { got += socket->readAll(); });
+        });
+        const QStringList links{ QStringLiteral("zorvik://dictionary?q=%E4%BD%A0"), QStringLiteral("zorvik://a\nb") };
+        ASSERT_TRUE(DeepLinkChannel::handOver(links));
+        ASSERT_TRUE(waitUntil([&] { return got.count('\n') == 2; }));
+        EXPECT_EQ(got, QByteArray("zorvik://dictionary?q=%E4%BD%A0\nzorvik://a b\n"));
+    }
+
+    DeepLinkChannel channel;
+    ASSERT_TRUE(channel.listen());
+    QStringList received;
+    QObject::connect(&channel, &DeepLinkChannel::linkReceived, &channel,
+                     [&received](const QString &link) { received << link; });
+    // Written in two pieces, the line split across them, then the sender goes. The first piece is
+    // read by the time another sender's link arrives behind it.
+    QLocalSocket newer;
+    newer.connectToServer(DeepLinkChannel::serverName());
+    ASSERT_TRUE(newer.waitForConnected(1000));
+    newer.write("zorvik://dic");
+    ASSERT_TRUE(newer.waitForBytesWritten(1000) || newer.bytesToWrite() == 0);
+    ASSERT_TRUE(DeepLinkChannel::handOver({ QStringLiteral("zorvik://first") }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received, QStringList{ QStringLiteral("zorvik://first") }) << "half a line taken as a link";
+    newer.write("tionary?q=b\r\n\nzorvik://x\n");
+    newer.flush();
+    newer.disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, (QStringList{ QStringLiteral("zorvik://first"), QStringLiteral("zorvik://dictionary?q=b"),
+                            QStringLiteral("zorvik://x") }));
+}
+
+TEST_F(DeepLinkChannelTest, TheSocketIsTheUsersAloneAndGoesWithTheChannel)
+{
+    const QString path = DeepLinkChannel::socketPath();
+    {
+        DeepLinkChannel channel;
+        ASSERT_TRUE(channel.listen());
+        const QFileInfo socket(path);
+        ASSERT_TRUE(socket.exists()) << path.toStdString();
+        EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+            QFile::Permissions());
+        EXPECT_TRUE(socket.permissions() & QFile::WriteOwner);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(DeepLinkChannel::handOver({ QStringLiteral("zorvik://x") }));
 }
 
 TEST_F(DeepLinkChannelTest, LinkGivenWhileTheAppRunsIsHandled)

@@ -1,6 +1,7 @@
 #include "global/services/tts/tts_audio_player.h"
 
 #include "base/http_utils.h"
+#include "base/reply_finished.h"
 #include "config/server_config.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
@@ -20,7 +21,6 @@
 #include <QtConcurrent>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <chrono>
 #include <exception>
@@ -523,7 +523,7 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
             refuseOver(0, length.toLongLong());
     });
     QPointer<TtsAudioPlayer> self(this);
-    co_await reply;
+    co_await replyFinished(reply);
     reply->deleteLater();
     if (!self)
         co_return std::nullopt;

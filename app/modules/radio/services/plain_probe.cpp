@@ -1,5 +1,6 @@
 #include "modules/radio/services/plain_probe.h"
 
+#include "base/reply_finished.h"
 #include "framework/clock.h"
 
 #include <QNetworkAccessManager>
@@ -8,8 +9,6 @@
 #if QT_CONFIG(ssl)
 #include <QSslError>
 #endif
-
-#include <QCoroNetworkReply>
 
 #include <memory>
 
@@ -100,7 +99,7 @@ QCoro::Task<PlainProbe::Result> PlainProbe::send(
             reply->abort();
         }
     });
-    co_await reply;
+    co_await replyFinished(reply);
 
     Result result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
