@@ -1,6 +1,6 @@
 #include "framework/platform/font_warmup.h"
 
-#include "framework/platform/processor_affinity.h"
+#include "framework/platform/preparation_thread.h"
 
 #include <QFontDatabase>
 #include <QFuture>
@@ -29,23 +29,10 @@ QFuture<void> &fill()
 /// fills the font database once the start lets it (one thread for both: a second one cost its
 /// stack and its start). Used from the UI thread only; the thread holds the other ends.
 struct Preparation {
-    std::thread thread;
+    PreparationThread thread;
     std::shared_future<void> loaded;
-    std::promise<bool> fillNext; ///< whether the thread fills the font database, once told
-    bool begun = false;
-    bool told = false;
-
-    void tell(bool fillIt)
-    {
-        if (told)
-            return;
-        told = true;
-        fillNext.set_value(fillIt);
-    }
 };
 
-// Never destroyed: a process that ends by exit() with the application object alive still has the
-// thread, blocked until it is told, and a joinable std::thread would terminate it.
 Preparation &preparation()
 {
     static Preparation *p = new Preparation;
@@ -83,17 +70,13 @@ void loadConfiguration()
 void fillWithTheApplication()
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        preparation().tell(true);
+        preparation().thread.tell(true);
 }
 
 /// Until the preparing thread is gone; it fills nothing if nothing has let it yet.
 void endPreparation()
 {
-    Preparation &p = preparation();
-    if (!p.thread.joinable())
-        return;
-    p.tell(false);
-    p.thread.join();
+    preparation().thread.end();
 }
 
 } // namespace
@@ -101,25 +84,20 @@ void endPreparation()
 void FontWarmup::prepare()
 {
     Preparation &p = preparation();
-    if (p.begun)
+    if (p.thread.begun())
         return;
-    p.begun = true;
     std::promise<void> loaded;
     std::shared_future<void> loading = loaded.get_future().share();
-    try {
-        p.thread = std::thread([loaded = std::move(loaded), fillNext = p.fillNext.get_future()]() mutable {
-            loadConfiguration();
-            loaded.set_value();
-            if (fillNext.get()) {
-                QFontDatabase::families();
-                g_filled = true;
-            }
-        });
-    } catch (const std::system_error &) {
+    const bool started = p.thread.start([loaded = std::move(loaded)](std::future<bool> fillNext) mutable {
+        loadConfiguration();
+        loaded.set_value();
+        if (fillNext.get()) {
+            QFontDatabase::families();
+            g_filled = true;
+        }
+    });
+    if (!started)
         return; // no thread to spare: Qt loads the configuration itself, later
-    }
-    // Beside the UI thread, which builds the application object meanwhile, never in its way.
-    keepOffThisProcessor(p.thread);
     p.loaded = std::move(loading);
     qAddPreRoutine(fillWithTheApplication);
     // Whatever way the process ends, the application object's font database destroys fontconfig's
@@ -146,8 +124,8 @@ void FontWarmup::start()
     if (p.loaded.valid())
         p.loaded.wait();
     const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (p.thread.joinable()) {
-        p.tell(gui);
+    if (p.thread.running()) {
+        p.thread.tell(gui);
         return;
     }
     if (!gui || fill().isValid())

@@ -1,6 +1,6 @@
 #include "framework/platform/sqlite_library.h"
 
-#include "framework/platform/processor_affinity.h"
+#include "framework/platform/preparation_thread.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <future>
-#include <system_error>
-#include <thread>
 
 #include <dlfcn.h>
 
@@ -17,26 +15,10 @@ namespace fw {
 
 namespace {
 
-struct DriverPreparation {
-    std::thread thread;
-    std::promise<bool> application; ///< whether there is an application object to load plugins with
-    bool begun = false;
-    bool told = false;
-
-    void tell(bool exists)
-    {
-        if (told)
-            return;
-        told = true;
-        application.set_value(exists);
-    }
-};
-
-// Never destroyed, as the font preparation: a process that ends without the application object's
-// post routines still holds the thread, blocked until told.
-DriverPreparation &driverPreparation()
+// Never destroyed (see PreparationThread).
+PreparationThread &driverPreparation()
 {
-    static DriverPreparation *p = new DriverPreparation;
+    static PreparationThread *p = new PreparationThread;
     return *p;
 }
 
@@ -49,11 +31,7 @@ void applicationExists()
 
 void endDriverPreparation()
 {
-    DriverPreparation &p = driverPreparation();
-    if (!p.thread.joinable())
-        return;
-    p.tell(false);
-    p.thread.join();
+    driverPreparation().end();
 }
 
 } // namespace
@@ -70,25 +48,21 @@ void loadSqliteLibrary()
 
 void prepareSqliteDriver()
 {
-    DriverPreparation &p = driverPreparation();
-    if (p.begun)
+    PreparationThread &p = driverPreparation();
+    if (p.begun())
         return;
-    p.begun = true;
-    try {
-        p.thread = std::thread([application = p.application.get_future()]() mutable {
-            loadSqliteLibrary();
-            if (!application.get())
-                return;
-            const QString name = QStringLiteral("zorvik-driver-preparation");
-            // The driver is made and dropped on this thread; its plugin stays loaded for the process.
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            QSqlDatabase::removeDatabase(name);
-            g_driverPrepared = true;
-        });
-    } catch (const std::system_error &) {
+    const bool started = p.start([](std::future<bool> application) {
+        loadSqliteLibrary();
+        if (!application.get())
+            return;
+        const QString name = QStringLiteral("zorvik-driver-preparation");
+        // The driver is made and dropped on this thread; its plugin stays loaded for the process.
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase::removeDatabase(name);
+        g_driverPrepared = true;
+    });
+    if (!started)
         return; // no thread to spare: the first connection loads both itself
-    }
-    keepOffThisProcessor(p.thread);
     // Runs at once when the application object exists already.
     qAddPreRoutine(applicationExists);
     qAddPostRoutine(endDriverPreparation);

@@ -1,5 +1,7 @@
 #include "widgets/widget_fixture.h"
 
+#include "widgets/backgrounds/solid_image.h"
+
 #include "design/design_tokens.h"
 #include "widgets/app_background.h"
 #include "widgets/modern_background_painter.h"
@@ -29,14 +31,7 @@ public:
         return path;
     }
 
-    QString writeImage(const QString &name, QColor colour)
-    {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = QDir(testenv::sandboxRoot()).filePath(name);
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
-    }
+    QString writeImage(const QString &name, QColor colour) { return writeSolidImage(name, colour); }
 };
 
 struct LookCase {

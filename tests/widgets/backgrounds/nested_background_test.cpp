@@ -2,6 +2,8 @@
 // translucent sidebar): what the window shows where the two meet.
 #include "widgets/widget_fixture.h"
 
+#include "widgets/backgrounds/solid_image.h"
+
 #include "framework/picture.h"
 #include "widgets/app_background.h"
 #include "widgets/optimized_frosted_glass.h"
@@ -60,14 +62,7 @@ struct Paints : QObject {
 
 class NestedBackgroundTest : public WidgetFixture {
 protected:
-    QString writeImage(const QString &name, QColor colour)
-    {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = QDir(testenv::sandboxRoot()).filePath(name);
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
-    }
+    QString writeImage(const QString &name, QColor colour) { return writeSolidImage(name, colour); }
 };
 
 // A page inside a background of its darkness paints that background's picture at its place, so
