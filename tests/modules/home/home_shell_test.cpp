@@ -236,6 +236,9 @@ struct PaintCount : QObject {
 // sidebar's edge show the one picture of the home's size.
 TEST_F(HomeShellTest, EveryPageBesideTheSidebarContinuesItsBackground)
 {
+    // Held: the home's holiday card (due a few seconds in, on weekends and at a month's ends) would
+    // lie over the columns read, on a slow run.
+    fw::ScopedManualClock manual;
     HomePage *home = openHome(QSize(1280, 720));
     ASSERT_NE(home, nullptr);
     auto *outside = new QWidget;
