@@ -30,7 +30,8 @@ QCoro::Task<> awaitReady(QStringList *order, Wait wait)
         co_await fw::afterWork(QtFuture::makeReadyFuture());
         break;
     case Wait::typedAfterWork:
-        order->append(QString::number(co_await fw::afterWork(QtFuture::makeReadyFuture(7))));
+        QFuture<int> work = QtFuture::makeReadyFuture(7);
+        order->append(QString::number(co_await fw::afterWork(std::move(work))));
         break;
     }
     order->append(QStringLiteral("resumed"));
@@ -43,10 +44,12 @@ QCoro::Task<> awaitFailed(QStringList *order, bool typed)
     failing.reportException(QUnhandledException(std::make_exception_ptr(std::runtime_error("broken"))));
     failing.reportFinished();
     try {
+        QFuture<int> work = failing.future();
         if (typed) {
-            order->append(QString::number(co_await fw::afterWork(failing.future())));
+            order->append(QString::number(co_await fw::afterWork(std::move(work))));
         } else {
-            co_await fw::afterWork(QFuture<void>(failing.future()));
+            QFuture<void> untyped(work);
+            co_await fw::afterWork(std::move(untyped));
         }
     } catch (const QUnhandledException &e) {
         try {
@@ -126,11 +129,12 @@ TEST(WorkerTest, WhatTheWorkThrowsIsThrownToItsCaller)
 
 QCoro::Task<QString> logAroundTypedWork(int round)
 {
-    const QString result = co_await fw::afterWork(QtConcurrent::run([round] {
+    QFuture<QString> work = QtConcurrent::run([round] {
         LogUtils::printLog(
             QStringLiteral("WorkerTest"), QStringLiteral("work %1").arg(round), QString(), LogLevel::debug, true);
         return QStringLiteral("result %1").arg(round);
-    }));
+    });
+    const QString result = co_await fw::afterWork(std::move(work));
     LogUtils::printLog(
         QStringLiteral("WorkerTest"), QStringLiteral("after %1").arg(round), QString(), LogLevel::debug, true);
     co_return result;
@@ -153,7 +157,8 @@ TEST(WorkerTest, ATypedWorkGivesItsResultAfterWhatItLogged)
 
 QCoro::Task<int> failingTypedWork()
 {
-    co_return co_await fw::afterWork(QtConcurrent::run([]() -> int { throw std::runtime_error("broken"); }));
+    QFuture<int> work = QtConcurrent::run([]() -> int { throw std::runtime_error("broken"); });
+    co_return co_await fw::afterWork(std::move(work));
 }
 
 TEST(WorkerTest, WhatATypedWorkThrowsIsThrownToItsCaller)
