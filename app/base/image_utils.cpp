@@ -4,6 +4,7 @@
 #include "base/model/api_response.h"
 #include "config/api.h"
 #include "framework/async.h"
+#include "framework/worker.h"
 #include "utils/asset_utils.h"
 #include "utils/log_utils.h"
 
@@ -99,7 +100,7 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
                 + QStringLiteral(", 目标宽度: ") + QString::number(width),
             QStringLiteral("start"));
         auto writing = QtConcurrent::run(writeScaledCopy, sourcePath, targetPath, width);
-        const bool written = co_await std::move(writing);
+        const bool written = co_await fw::afterWork(std::move(writing));
         if (!written) {
             LogUtils::printLog(kImageUtilsTag, QStringLiteral("压缩失败：返回 null"), QStringLiteral("failed"));
             co_return false;

@@ -1,6 +1,5 @@
 #include "framework/worker.h"
 
-#include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -22,8 +21,15 @@ void NextTurn::await_suspend(std::coroutine_handle<> awaiting)
 
 QCoro::Task<> afterWork(QFuture<void> work)
 {
-    co_await work;
+    std::exception_ptr failure;
+    try {
+        co_await work;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     co_await nextTurn();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> runOnWorker(std::function<void()> work)

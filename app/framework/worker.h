@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QCoroFuture>
 #include <QCoroTask>
 
 #include <QFuture>
 #include <QThreadPool>
 
+#include <concepts>
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace fw {
@@ -27,7 +31,27 @@ inline NextTurn nextTurn()
 
 /// Waits for `work`, then for the next turn: as QCoro's own wait, but a work done before the wait
 /// began (which QCoro then passes without a turn of the loop) has what it posted handled first.
+/// What the work threw is thrown here, after that turn too. Every wait for a worker's future goes
+/// through this (or `runOnWorker`).
 QCoro::Task<> afterWork(QFuture<void> work);
+
+/// As the void form, returning the work's result.
+template <class T>
+    requires(!std::same_as<T, void>)
+QCoro::Task<T> afterWork(QFuture<T> work)
+{
+    std::optional<T> result;
+    std::exception_ptr failure;
+    try {
+        result.emplace(co_await work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await nextTurn();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*result);
+}
 
 /// Runs `work` on a thread of the global pool and resumes on the caller's thread once it is done
 /// and what it posted to that thread has been handled; what the work throws is thrown here, on the

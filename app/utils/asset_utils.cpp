@@ -1,5 +1,7 @@
 #include "utils/asset_utils.h"
 
+#include "framework/worker.h"
+
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
@@ -38,5 +40,5 @@ std::optional<QSizeF> AssetUtils::getImageSizeFromBytes(const QByteArray &bytes)
 QCoro::Task<std::optional<QSizeF>> AssetUtils::getImageSizeFromPath(QString path)
 {
     auto measuring = QtConcurrent::run(measureFile, path);
-    co_return co_await std::move(measuring);
+    co_return co_await fw::afterWork(std::move(measuring));
 }

@@ -1,6 +1,7 @@
 #include "utils/file_utils.h"
 
 #include "framework/app_paths.h"
+#include "framework/worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -112,6 +113,6 @@ QCoro::Task<bool> FileUtils::clearExternalCache()
     QFuture<int> removing = QtConcurrent::run([dir = getAppDirectory()] {
         return clearDirectoryKeeping(dir, preservedEntries());
     });
-    const int failures = co_await removing;
+    const int failures = co_await fw::afterWork(std::move(removing));
     co_return failures == 0;
 }

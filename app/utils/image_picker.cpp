@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
+#include "framework/worker.h"
 #include "utils/shown_failure.h"
 
 #include <QCoroFuture>
@@ -132,7 +133,7 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickBackgroundImage()
     // A camera picture decodes for seconds: never on the UI thread.
     const QString path = *picked;
     QFuture<Encoded> work = QtConcurrent::run(encodeOffThread, path);
-    const Encoded encoded = co_await work;
+    const Encoded encoded = co_await fw::afterWork(std::move(work));
     if (!encoded.error.isEmpty())
         throw ShownFailure(encoded.error);
     co_return encoded.path;

@@ -9,18 +9,55 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QStringList>
+#include <QUnhandledException>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
 
-QCoro::Task<> awaitReady(QStringList *order, bool afterWork)
+enum class Wait { qcoro, afterWork, typedAfterWork };
+
+QCoro::Task<> awaitReady(QStringList *order, Wait wait)
 {
     // A future that is done already: QCoro passes its wait without a turn of the loop.
-    if (afterWork)
-        co_await fw::afterWork(QtFuture::makeReadyFuture());
-    else
+    switch (wait) {
+    case Wait::qcoro:
         co_await QtFuture::makeReadyFuture();
+        break;
+    case Wait::afterWork:
+        co_await fw::afterWork(QtFuture::makeReadyFuture());
+        break;
+    case Wait::typedAfterWork:
+        QFuture<int> work = QtFuture::makeReadyFuture(7);
+        order->append(QString::number(co_await fw::afterWork(std::move(work))));
+        break;
+    }
+    order->append(QStringLiteral("resumed"));
+}
+
+QCoro::Task<> awaitFailed(QStringList *order, bool typed)
+{
+    // Done, with what the work threw, before the wait begins.
+    QFutureInterface<int> failing(QFutureInterfaceBase::Started);
+    failing.reportException(QUnhandledException(std::make_exception_ptr(std::runtime_error("broken"))));
+    failing.reportFinished();
+    try {
+        QFuture<int> work = failing.future();
+        if (typed) {
+            order->append(QString::number(co_await fw::afterWork(std::move(work))));
+        } else {
+            QFuture<void> untyped(work);
+            co_await fw::afterWork(std::move(untyped));
+        }
+    } catch (const QUnhandledException &e) {
+        try {
+            std::rethrow_exception(e.exception());
+        } catch (const std::runtime_error &inner) {
+            order->append(QString::fromLatin1(inner.what()));
+        }
+    }
     order->append(QStringLiteral("resumed"));
 }
 
@@ -28,21 +65,28 @@ TEST(WorkerTest, AWorkDoneBeforeItsWaitHasWhatItPostedHandledFirst)
 {
     struct Case {
         const char *name;
-        bool afterWork;
+        std::function<QCoro::Task<>(QStringList *)> wait;
         QString expected;
     };
     const Case cases[] = {
-        { "QCoro's wait", false, QStringLiteral("resumed posted") },
-        { "afterWork", true, QStringLiteral("posted resumed") },
+        { "QCoro's wait", [](QStringList *o) { return awaitReady(o, Wait::qcoro); }, QStringLiteral("resumed posted") },
+        { "afterWork", [](QStringList *o) { return awaitReady(o, Wait::afterWork); },
+            QStringLiteral("posted resumed") },
+        { "typed afterWork", [](QStringList *o) { return awaitReady(o, Wait::typedAfterWork); },
+            QStringLiteral("posted 7 resumed") },
+        { "afterWork, failed", [](QStringList *o) { return awaitFailed(o, false); },
+            QStringLiteral("posted broken resumed") },
+        { "typed afterWork, failed", [](QStringList *o) { return awaitFailed(o, true); },
+            QStringLiteral("posted broken resumed") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList order;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [&order] { order.append(QStringLiteral("posted")); }, Qt::QueuedConnection);
-        testsupport::runTask(awaitReady(&order, c.afterWork));
+        testsupport::runTask(c.wait(&order));
         testsupport::spinEvents(0);
-        EXPECT_EQ(order.join(QLatin1Char(' ')), c.expected);
+        EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), c.expected.toStdString());
     }
 }
 
@@ -81,6 +125,46 @@ QCoro::Task<> failingWork()
 TEST(WorkerTest, WhatTheWorkThrowsIsThrownToItsCaller)
 {
     EXPECT_THROW(testsupport::runTask(failingWork()), std::runtime_error);
+}
+
+QCoro::Task<QString> logAroundTypedWork(int round)
+{
+    QFuture<QString> work = QtConcurrent::run([round] {
+        LogUtils::printLog(
+            QStringLiteral("WorkerTest"), QStringLiteral("work %1").arg(round), QString(), LogLevel::debug, true);
+        return QStringLiteral("result %1").arg(round);
+    });
+    const QString result = co_await fw::afterWork(std::move(work));
+    LogUtils::printLog(
+        QStringLiteral("WorkerTest"), QStringLiteral("after %1").arg(round), QString(), LogLevel::debug, true);
+    co_return result;
+}
+
+TEST(WorkerTest, ATypedWorkGivesItsResultAfterWhatItLogged)
+{
+    LogCapture capture(QStringLiteral("WorkerTest"));
+    QStringList expected;
+    for (int round = 0; round < 200; ++round) {
+        EXPECT_EQ(testsupport::runTask(logAroundTypedWork(round)), QStringLiteral("result %1").arg(round));
+        expected << QStringLiteral("work %1").arg(round) << QStringLiteral("after %1").arg(round);
+    }
+    testsupport::spinEvents(0);
+    QStringList logged;
+    for (const LogCapture::Line &line : capture.lines)
+        logged << line.message;
+    EXPECT_EQ(logged.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+}
+
+QCoro::Task<int> failingTypedWork()
+{
+    QFuture<int> work = QtConcurrent::run([]() -> int { throw std::runtime_error("broken"); });
+    co_return co_await fw::afterWork(std::move(work));
+}
+
+TEST(WorkerTest, WhatATypedWorkThrowsIsThrownToItsCaller)
+{
+    // QtConcurrent hands a foreign exception over wrapped; the wait keeps it as it came.
+    EXPECT_THROW(testsupport::runTask(failingTypedWork()), QUnhandledException);
 }
 
 } // namespace

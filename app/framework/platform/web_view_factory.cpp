@@ -2,6 +2,7 @@
 
 #include "framework/log_sink.h"
 #include "framework/platform/module_path.h"
+#include "framework/worker.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -112,7 +113,7 @@ QCoro::Task<bool> WebViewFactory::prepare()
             g_loading = QtConcurrent::run([file] { loadLibraries(file); });
         }
         QFuture<void> loading = g_loading;
-        co_await loading;
+        co_await fw::afterWork(std::move(loading));
     }
     co_return isAvailable();
 }

@@ -3,6 +3,7 @@
 #include "base/reply_finished.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "utils/app_utils.h"
 #include "utils/log_utils.h"
 
@@ -214,7 +215,7 @@ QCoro::Task<ImageLoadResult> NetworkImageCache::decode(QByteArray bytes)
     if (bytes.isEmpty())
         co_return ImageLoadResult{{}, QStringLiteral("图片内容为空")};
     QFuture<QImage> future = QtConcurrent::run(decodeBytes, bytes);
-    QImage image = co_await future;
+    QImage image = co_await fw::afterWork(std::move(future));
     if (image.isNull())
         co_return ImageLoadResult{{}, QStringLiteral("无法解码图片")};
     co_return ImageLoadResult{image, {}};
@@ -225,7 +226,7 @@ QCoro::Task<ImageLoadResult> NetworkImageCache::loadFile(QString path)
     if (path.isEmpty() || !QFileInfo::exists(path))
         co_return ImageLoadResult{{}, QStringLiteral("图片文件不存在: ") + path};
     QFuture<QImage> future = QtConcurrent::run(decodeFile, path);
-    QImage image = co_await future;
+    QImage image = co_await fw::afterWork(std::move(future));
     if (image.isNull())
         co_return ImageLoadResult{{}, QStringLiteral("无法解码图片: ") + path};
     co_return ImageLoadResult{image, {}};

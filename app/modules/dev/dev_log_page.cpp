@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "framework/async.h"
+#include "framework/worker.h"
 #include "modules/dev/views/scroll_fab.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_loading.h"
@@ -91,7 +92,7 @@ std::optional<QString> DevLogPage::readUtf8(const QString &path)
 QCoro::Task<> DevLogPage::read(QPointer<DevLogPage> self, QString path)
 {
     auto reading = QtConcurrent::run(&DevLogPage::readUtf8, path);
-    const std::optional<QString> text = co_await std::move(reading);
+    const std::optional<QString> text = co_await fw::afterWork(std::move(reading));
     if (!self)
         co_return;
     self->m_reading = false;

@@ -7,6 +7,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/platform/malloc_arenas.h"
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -375,7 +376,7 @@ QCoro::Task<bool> EpubReaderViewController::awaitChapterPages(int chapterIndex)
     if (pending == m_onDemandCuts.constEnd())
         pending = m_onDemandCuts.insert(source, startCut(newCut(source), *m_lastPageSize, -1, -1));
     QFuture<ChapterCut> job = *pending;
-    ChapterCut cut = co_await job;
+    ChapterCut cut = co_await fw::afterWork(std::move(job));
     if (!self || run != m_paginationRun)
         co_return false;
     m_onDemandCuts.remove(source);
@@ -517,7 +518,7 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         // The chapter being read, up to the page to show: only its text is read and cut before
         // that page shows.
         QFuture<ChapterCut> head = startCut(newCut(c), size, anchor ? 1 : position + 1, anchor.value_or(-1));
-        ChapterCut first = co_await head;
+        ChapterCut first = co_await fw::afterWork(std::move(head));
         if (superseded())
             co_return;
         keepCut(first);
@@ -574,7 +575,7 @@ QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::
         std::map<int, QList<EpubPageModel>> quick;
         if (!first.cursor.done) {
             QFuture<ChapterCut> rest = startCut(std::move(first), size, -1, -1);
-            first = co_await rest;
+            first = co_await fw::afterWork(std::move(rest));
             if (superseded())
                 co_return;
             keepCut(first);
@@ -594,7 +595,7 @@ QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::
             if (!*job)
                 continue;
             QFuture<ChapterCut> waiting = **job;
-            ChapterCut cut = co_await waiting;
+            ChapterCut cut = co_await fw::afterWork(std::move(waiting));
             if (superseded())
                 co_return;
             keepCut(cut);
@@ -660,7 +661,7 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
             jobs.push_back(startCut(newCut(source), size, -1, -1));
         }
         for (QFuture<ChapterCut> &job : jobs) {
-            ChapterCut cut = co_await job;
+            ChapterCut cut = co_await fw::afterWork(job);
             if (superseded())
                 co_return;
             keepCut(cut);

@@ -7,6 +7,7 @@
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "global/user_manager.h"
 #include "utils/log_utils.h"
 #include "utils/share_poster/offscreen_renderer.h"
@@ -346,7 +347,7 @@ QCoro::Task<std::optional<QImage>> SharePosterService::_decodeImageToUiImage(QBy
     try {
         // Large avatars decode off the UI thread.
         QFuture<QImage> decoding = QtConcurrent::run(decodeFirstFrame, bytes);
-        result = co_await decoding;
+        result = co_await fw::afterWork(std::move(decoding));
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/async.h"
+#include "framework/worker.h"
 #include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_onnx_internal.h"
 
@@ -235,7 +236,7 @@ QCoro::Task<> SherpaOnnxTtsService::_extractTarBz2(QString archivePath, QString 
     QPointer<SherpaOnnxTtsService> self(this);
     ExtractParams params{ archivePath, targetDir };
     QFuture<ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
-    const ExtractResult result = co_await future;
+    const ExtractResult result = co_await fw::afterWork(std::move(future));
     if (!result.success)
         throw std::runtime_error(("解压失败: " + result.error).toStdString());
     if (self)

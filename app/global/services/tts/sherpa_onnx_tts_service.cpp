@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/first_frame.h"
+#include "framework/worker.h"
 #include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_download_dialog.h"
 #include "global/services/tts/sherpa_onnx_internal.h"
@@ -206,7 +207,7 @@ QCoro::Task<> SherpaOnnxTtsService::_ensureBindingsFor(QString key)
     }
     // Callers that come while it loads wait for the same load.
     QFuture<QString> loading = *m_bindingsLoading;
-    const QString bindingError = co_await loading;
+    const QString bindingError = co_await fw::afterWork(std::move(loading));
     if (!self || m_bindingsInitialized)
         co_return;
     m_bindingsLoading.reset();
@@ -328,7 +329,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(
                       return { fw::GeneratedAudio{}, QString::fromUtf8(e.what()) };
                   }
               });
-        std::pair<fw::GeneratedAudio, QString> generated = co_await future;
+        std::pair<fw::GeneratedAudio, QString> generated = co_await fw::afterWork(std::move(future));
         if (!self)
             co_return std::nullopt;
         if (!generated.second.isEmpty())
@@ -349,7 +350,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(
 
     QFuture<QByteArray> encoding
         = QtConcurrent::run([params = std::move(params)] { return _encodeWavFromChunksIsolate(params); });
-    const QByteArray wav = co_await encoding;
+    const QByteArray wav = co_await fw::afterWork(std::move(encoding));
     if (!self)
         co_return std::nullopt;
     _writeFileAtomic(filePath, wav);

@@ -8,6 +8,7 @@
 #include "framework/clock.h"
 #include "framework/completion.h"
 #include "framework/container.h"
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 
 #include <QDateTime>
@@ -399,7 +400,7 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
 
     QPointer<TtsAudioPlayer> self(this);
     QFuture<QString> write = QtConcurrent::run(writeFlushed, path, audioBytes);
-    const QString writeError = co_await write;
+    const QString writeError = co_await fw::afterWork(std::move(write));
     if (!self)
         co_return false;
     if (!writeError.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/first_frame.h"
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 
 #include <QCryptographicHash>
@@ -388,7 +389,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::writeAudioFile(QString key,
         co_return std::nullopt;
     const QString path = filePathFor(key, extension);
     QFuture<QString> write = QtConcurrent::run(writeAtomically, path, bytes);
-    const QString writeError = co_await write;
+    const QString writeError = co_await fw::afterWork(std::move(write));
     if (!writeError.isEmpty()) {
         ttsCacheManagerLog(QStringLiteral("写入缓存文件失败: %1: %2").arg(path, writeError));
         co_return std::nullopt;

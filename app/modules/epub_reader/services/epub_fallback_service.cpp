@@ -2,6 +2,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_service.h"
@@ -345,7 +346,7 @@ QCoro::Task<std::optional<EpubBookModel>> EpubFallbackService::parseEpubFile(QSt
         r.book = parseBlocking(filePath, r.log);
         return r;
     });
-    Result result = co_await work;
+    Result result = co_await fw::afterWork(std::move(work));
     writeLog(result.log, tag);
     if (result.book) {
         result.book->lastReadTime = fw::Clock::instance().now();
@@ -371,7 +372,7 @@ QCoro::Task<EpubOpenedChapters> EpubFallbackService::openChapters(QString filePa
         r.opened.list.chapters = chaptersBlocking(filePath, r.log, &r.opened.list.leftOut, &r.opened.texts);
         return r;
     });
-    Result result = co_await work;
+    Result result = co_await fw::afterWork(std::move(work));
     writeLog(result.log, tag);
     co_return result.opened;
 }
@@ -387,7 +388,7 @@ QCoro::Task<EpubChapterList> EpubFallbackService::readChapters(QString filePath)
         r.list.chapters = chaptersBlocking(filePath, r.log, &r.list.leftOut);
         return r;
     });
-    Result result = co_await work;
+    Result result = co_await fw::afterWork(std::move(work));
     writeLog(result.log, tag);
     co_return result.list;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/async.h"
+#include "framework/worker.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "utils/log_utils.h"
@@ -155,7 +156,7 @@ QCoro::Task<EpubImportService::Outcome> EpubImportService::shelve(QString path)
             sameSize.append(b);
     for (const EpubBookModel &b : sameSize) {
         QFuture<bool> comparing = QtConcurrent::run(&sameBytes, path, b.filePath);
-        if (co_await comparing) {
+        if (co_await fw::afterWork(std::move(comparing))) {
             Outcome found;
             found.book = b;
             co_return found;

@@ -2,6 +2,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
@@ -167,7 +168,7 @@ bool EpubService::isEncrypted(EpubArchive &archive)
 QCoro::Task<std::optional<QString>> EpubService::importRefusal(QString path)
 {
     QFuture<std::optional<QString>> work = QtConcurrent::run(refusalOf, path);
-    std::optional<QString> refusal = co_await work;
+    std::optional<QString> refusal = co_await fw::afterWork(std::move(work));
     co_return refusal;
 }
 
@@ -195,7 +196,7 @@ QCoro::Task<std::optional<EpubBookModel>> EpubService::parseEpubFile(QString fil
         co_return std::nullopt;
     }
     QFuture<ParseResult> work = QtConcurrent::run([filePath] { return parseStrict(filePath); });
-    ParseResult result = co_await work;
+    ParseResult result = co_await fw::afterWork(std::move(work));
     EpubFallbackService::writeLog(result.log, tag);
     std::optional<EpubBookModel> book = std::move(result.book);
     if (result.strictFailed) {
@@ -256,7 +257,7 @@ QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
         }
         return r;
     });
-    Result result = co_await work;
+    Result result = co_await fw::afterWork(std::move(work));
     if (result.error) {
         reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
             QStringLiteral("尝试使用兼容模式获取章节..."));

@@ -3,6 +3,7 @@
 #include "base/outside_json.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "modules/epub_reader/services/epub_key_chain.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -197,7 +198,7 @@ QCoro::Task<std::optional<QString>> EpubStorageService::copyEpubFile(QString sou
     try {
         const QString target = freeTarget(QFileInfo(sourcePath).fileName());
         QFuture<bool> copying = QtConcurrent::run(&copyDatedNow, sourcePath, target);
-        const bool copied = co_await copying;
+        const bool copied = co_await fw::afterWork(std::move(copying));
         if (!copied)
             throw std::runtime_error(("复制失败: " + target).toStdString());
         LogUtils::printLog(tag, QStringLiteral("文件复制成功: ") + target);
@@ -222,7 +223,7 @@ QCoro::Task<std::optional<EpubStorageService::StagedCopy>> EpubStorageService::s
         copy.target = freeTarget(QFileInfo(sourcePath).fileName());
         copy.staged = stagingPathOf(copy.target);
         QFuture<bool> copying = QtConcurrent::run(&copyDatedNow, sourcePath, copy.staged);
-        const bool copied = co_await copying;
+        const bool copied = co_await fw::afterWork(std::move(copying));
         if (!copied) {
             QFile::remove(copy.staged);
             throw std::runtime_error(("复制失败: " + copy.staged).toStdString());
@@ -317,7 +318,7 @@ QCoro::Task<int> EpubStorageService::removeOrphanFiles(QDateTime before)
                 removed += QFile::remove(path) ? 1 : 0;
             return removed;
         });
-        const int removed = co_await removing;
+        const int removed = co_await fw::afterWork(std::move(removing));
         if (removed > 0)
             LogUtils::printLog(tag, QStringLiteral("已清理导入残留文件 %1 个").arg(removed));
         co_return removed;

@@ -8,6 +8,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "framework/worker.h"
 #include "global/user_manager.h"
 #include "modules/mine/services/user_profile_service.h"
 #include "modules/register/avatar_image_step.h"
@@ -76,7 +77,7 @@ QCoro::Task<bool> decodesAsImage(QString path)
         QImageReader reader(path);
         return !reader.read().isNull();
     });
-    const bool ok = co_await future;
+    const bool ok = co_await fw::afterWork(std::move(future));
     co_return ok;
 }
 

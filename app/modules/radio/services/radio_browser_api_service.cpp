@@ -4,6 +4,7 @@
 #include "base/outside_json.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/worker.h"
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/services/radio_mirror_discovery.h"
 #include "modules/radio/services/radio_settings.h"
@@ -213,7 +214,7 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
         }
         return out;
     });
-    const Reading read = co_await std::move(reading);
+    const Reading read = co_await fw::afterWork(std::move(reading));
     if (!self)
         co_return attempt;
     for (const QString &line : read.decoded.log)
@@ -384,7 +385,7 @@ QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStr
             }
             return out;
         });
-        const Reading read = co_await std::move(reading);
+        const Reading read = co_await fw::afterWork(std::move(reading));
         if (!self)
             co_return Resolved{};
         for (const QString &line : read.log)
