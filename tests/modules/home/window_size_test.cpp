@@ -68,12 +68,15 @@ QWidget *windowTallPlainPage(int height)
     return page;
 }
 
-/// The window at the learner's size (the runner's 1280x720, and a small one with the bottom bar),
-/// in both shapes the app runs in: its own window, and a child of the runner's window; signed in,
-/// the mine tab holds more.
+/// Where the app's window lives: its own window, a child the runner's window keeps filled, or a
+/// child of a window that holds it in a layout (which would pass any minimum the app's window asked for).
+enum class Shape { Own, Runner, InLayout };
+
+/// The window at the learner's size (the runner's 1280x720, and a small one with the bottom bar);
+/// signed in, the mine tab holds more.
 struct WindowCase {
     QSize size;
-    bool hosted;
+    Shape shape;
     bool signedIn = false;
 };
 
@@ -86,11 +89,19 @@ protected:
         if (c.signedIn)
             signIn(QStringLiteral("winsize-user"));
         app = std::make_unique<App>();
-        if (c.hosted) {
-            host = std::make_unique<RunnerLikeWindow>();
+        if (c.shape != Shape::Own) {
+            if (c.shape == Shape::Runner)
+                host = std::make_unique<RunnerLikeWindow>();
+            else
+                host = std::make_unique<QWidget>();
             host->resize(c.size);
             host->show();
             app->start(host.get());
+            if (c.shape == Shape::InLayout) {
+                auto *column = new QVBoxLayout(host.get());
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(app->window());
+            }
             // The app's window goes before the window that holds it.
             atTearDown([this] {
                 app.reset();
@@ -125,7 +136,7 @@ protected:
         EXPECT_EQ(page->window(), topWindow()) << what.toStdString();
     }
 
-    std::unique_ptr<RunnerLikeWindow> host;
+    std::unique_ptr<QWidget> host;
     HomePage *home = nullptr;
 };
 
@@ -201,15 +212,21 @@ TEST_P(WindowSizeTest, RoutesOverTheHomeKeepTheWindowSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
-                         ::testing::Values(WindowCase{QSize(1280, 720), true}, WindowCase{QSize(1280, 720), false},
-                                           WindowCase{QSize(400, 560), true}, WindowCase{QSize(400, 560), false},
-                                           WindowCase{QSize(1280, 720), true, true},
-                                           WindowCase{QSize(400, 560), false, true}),
+                         ::testing::Values(WindowCase{QSize(1280, 720), Shape::Runner},
+                                           WindowCase{QSize(1280, 720), Shape::Own},
+                                           WindowCase{QSize(1280, 720), Shape::InLayout},
+                                           WindowCase{QSize(400, 560), Shape::Runner},
+                                           WindowCase{QSize(400, 560), Shape::Own},
+                                           WindowCase{QSize(400, 560), Shape::InLayout},
+                                           WindowCase{QSize(1280, 720), Shape::Runner, true},
+                                           WindowCase{QSize(400, 560), Shape::Own, true}),
                          [](const ::testing::TestParamInfo<WindowCase> &info) {
                              return QStringLiteral("%1x%2%3%4")
                                  .arg(info.param.size.width())
                                  .arg(info.param.size.height())
-                                 .arg(info.param.hosted ? QStringLiteral("Hosted") : QStringLiteral("Own"))
+                                 .arg(info.param.shape == Shape::Runner ? QStringLiteral("Runner")
+                                      : info.param.shape == Shape::Own  ? QStringLiteral("Own")
+                                                                        : QStringLiteral("InLayout"))
                                  .arg(info.param.signedIn ? QStringLiteral("SignedIn") : QString())
                                  .toStdString();
                          });
