@@ -107,6 +107,8 @@ void AppWindow::resizeEvent(QResizeEvent *event)
     layoutLayers();
 }
 
+// Placed by hand, never by a layout: a layout would raise the window's minimum to the tallest
+// page's, and Qt grows a window to its minimum. A page taller than the window scrolls or is cut.
 void AppWindow::layoutLayers()
 {
     for (QWidget *layer : { static_cast<QWidget *>(m_routeHost), m_effects, static_cast<QWidget *>(m_modal),
