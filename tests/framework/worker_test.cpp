@@ -10,7 +10,9 @@
 #include <QFuture>
 #include <QStringList>
 #include <QUnhandledException>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 #include <functional>
 #include <stdexcept>
@@ -100,21 +102,28 @@ QCoro::Task<> logAroundWork(int round)
         QStringLiteral("WorkerTest"), QStringLiteral("after %1").arg(round), QString(), LogLevel::debug, true);
 }
 
-TEST(WorkerTest, WhatAWorkLogsIsLoggedBeforeWhatItsCallerLogsAfterIt)
+/// Runs 200 rounds of `round` (a work logging "work N", its caller "after N" once it is back) and
+/// expects every pair in that order.
+void expectEachWorkLoggedBeforeItsCaller(const std::function<void(int)> &round)
 {
-    // Work this short is often done before its caller begins to wait for it. Written past the
-    // log's filters, which would keep one line of two this close.
+    // Written past the log's filters, which would keep one line of two this close.
     LogCapture capture(QStringLiteral("WorkerTest"));
     QStringList expected;
-    for (int round = 0; round < 200; ++round) {
-        testsupport::runTask(logAroundWork(round));
-        expected << QStringLiteral("work %1").arg(round) << QStringLiteral("after %1").arg(round);
+    for (int i = 0; i < 200; ++i) {
+        round(i);
+        expected << QStringLiteral("work %1").arg(i) << QStringLiteral("after %1").arg(i);
     }
     testsupport::spinEvents(0);
     QStringList logged;
     for (const LogCapture::Line &line : capture.lines)
         logged << line.message;
     EXPECT_EQ(logged.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+}
+
+TEST(WorkerTest, WhatAWorkLogsIsLoggedBeforeWhatItsCallerLogsAfterIt)
+{
+    // Work this short is often done before its caller begins to wait for it.
+    expectEachWorkLoggedBeforeItsCaller([](int round) { testsupport::runTask(logAroundWork(round)); });
 }
 
 QCoro::Task<> failingWork()
@@ -142,17 +151,9 @@ QCoro::Task<QString> logAroundTypedWork(int round)
 
 TEST(WorkerTest, ATypedWorkGivesItsResultAfterWhatItLogged)
 {
-    LogCapture capture(QStringLiteral("WorkerTest"));
-    QStringList expected;
-    for (int round = 0; round < 200; ++round) {
+    expectEachWorkLoggedBeforeItsCaller([](int round) {
         EXPECT_EQ(testsupport::runTask(logAroundTypedWork(round)), QStringLiteral("result %1").arg(round));
-        expected << QStringLiteral("work %1").arg(round) << QStringLiteral("after %1").arg(round);
-    }
-    testsupport::spinEvents(0);
-    QStringList logged;
-    for (const LogCapture::Line &line : capture.lines)
-        logged << line.message;
-    EXPECT_EQ(logged.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+    });
 }
 
 QCoro::Task<int> failingTypedWork()
