@@ -11,8 +11,6 @@
 
 #include <atomic>
 #include <future>
-#include <system_error>
-#include <thread>
 
 namespace fw {
 

@@ -24,9 +24,10 @@ PreparationThread &driverPreparation()
 
 std::atomic<bool> g_driverPrepared{ false };
 
+// A pre-routine runs only with the application object in place.
 void applicationExists()
 {
-    driverPreparation().tell(QCoreApplication::instance() != nullptr);
+    driverPreparation().tell(true);
 }
 
 void endDriverPreparation()
