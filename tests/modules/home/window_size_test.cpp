@@ -6,6 +6,7 @@
 #include "modules/mine/mine_page.h"
 #include "modules/mine/views/login_cta_card.h"
 #include "modules/mine/views/user_profile_card.h"
+#include "support/http_answers.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -117,6 +118,14 @@ protected:
         home = qobject_cast<HomePage *>(nav().currentPage());
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(waitUntil([this] { return home->isVisible(); }));
+    }
+
+    void TearDown() override
+    {
+        // Signed in, the home asks for the learner's ranking and more: those calls end against
+        // the test's servers, not after they are gone.
+        EXPECT_TRUE(testsupport::waitForHttpIdle());
+        HomeFixture::TearDown();
     }
 
     QWidget *topWindow() const { return host ? static_cast<QWidget *>(host.get()) : app->window(); }
